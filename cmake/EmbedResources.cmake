@@ -1,6 +1,7 @@
 # Script mode: writes OUTPUT, a C++ source holding the files of ENTRIES (KIND|NAME|FILE) as
 # constant byte arrays and a resource table returned by FUNCTION. Reproducible byte for byte.
 string(REPLACE "::" ";" parts "${FUNCTION}")
+string(REPLACE "@@" ";" ENTRIES "${ENTRIES}")
 list(POP_BACK parts fn)
 set(src "// Generated from the resource list of ${FUNCTION}; do not edit.\n")
 string(APPEND src "#include \"platform/rtl/Resources.h\"\n\nnamespace {\n")

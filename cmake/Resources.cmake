@@ -33,7 +33,8 @@ function(iwsec_resources target)
   endwhile()
   string(MAKE_C_IDENTIFIER "${ARG_FUNCTION}" stem)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${stem}_resources.cpp")
-  string(REPLACE ";" "\\;" entries_arg "${entries}")
+  # Lists cannot cross the command line intact; the script splits on "@@" again.
+  string(REPLACE ";" "@@" entries_arg "${entries}")
   add_custom_command(
     OUTPUT "${out}"
     COMMAND ${CMAKE_COMMAND} "-DOUTPUT=${out}" "-DFUNCTION=${ARG_FUNCTION}" "-DENTRIES=${entries_arg}"

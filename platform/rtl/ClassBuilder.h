@@ -31,10 +31,10 @@ namespace rtl {
 TTypeInfo MakeEnumType(std::string name, std::vector<std::string> names);
 
 // Declares the names of an enumeration, by ordinal, in the enumeration's own namespace.
-#define RTL_ENUM(E, ...)                                                     \
-  inline const ::rtl::TTypeInfo& EnumTypeInfo(E) {                           \
+#define RTL_ENUM(E, ...)                                                         \
+  inline const ::rtl::TTypeInfo& EnumTypeInfo(E) {                               \
     static const ::rtl::TTypeInfo info = ::rtl::MakeEnumType(#E, {__VA_ARGS__}); \
-    return info;                                                             \
+    return info;                                                                 \
   }
 
 namespace detail {
@@ -155,8 +155,7 @@ class TClassBuilder {
 
   // A scalar property or event read and written directly through a field.
   template <class V>
-    requires(!std::is_function_v<V>)
-  TClassBuilder& Property(std::string name, V T::*field) {
+  requires(!std::is_function_v<V>) TClassBuilder& Property(std::string name, V T::*field) {
     if constexpr (detail::IsEvent<V>::value) {
       return Event(std::move(name), field);
     } else {

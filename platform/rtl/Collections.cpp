@@ -35,7 +35,9 @@ void TCollectionItem::SetIndex(int value) {
   items.insert(items.begin() + value, std::move(item));
 }
 
-TPersistent* TCollectionItem::GetOwner() const { return FCollection; }
+TPersistent* TCollectionItem::GetOwner() const {
+  return FCollection;
+}
 
 const TClassInfo& TCollection::StaticClassInfo() {
   static const TClassInfo info = TClassBuilder<TCollection, TPersistent>("TCollection");
@@ -70,7 +72,9 @@ std::unique_ptr<TCollectionItem> TCollection::NewItem() {
   return item;
 }
 
-TCollectionItem* TCollection::Add() { return FItems.emplace_back(NewItem()).get(); }
+TCollectionItem* TCollection::Add() {
+  return FItems.emplace_back(NewItem()).get();
+}
 
 TCollectionItem* TCollection::Insert(int index) {
   if (index < 0 || index > GetCount()) {
@@ -84,7 +88,9 @@ void TCollection::Delete(int index) {
   FItems.erase(FItems.begin() + index);
 }
 
-void TCollection::Clear() { FItems.clear(); }
+void TCollection::Clear() {
+  FItems.clear();
+}
 
 void TCollection::Assign(const TPersistent* source) {
   const auto* other = dynamic_cast<const TCollection*>(source);

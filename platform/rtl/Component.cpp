@@ -144,10 +144,11 @@ void TComponent::SetDesigning(bool value) {
   }
 }
 
-void TComponent::Loaded() { FComponentState &= static_cast<uint8_t>(~csLoading); }
+void TComponent::Loaded() {
+  FComponentState &= static_cast<uint8_t>(~csLoading);
+}
 
-void TComponent::GetChildren(const std::function<void(TComponent*)>& proc,
-                             TComponent* root) const {
+void TComponent::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const {
   if (root != this) {
     return;
   }

@@ -92,7 +92,7 @@ class TComponent : public TPersistent {
   std::string FName;
   int FTag = 0;
   uint8_t FComponentState = 0;
-  std::vector<TComponent*> FComponents;     // owned
+  std::vector<TComponent*> FComponents;    // owned
   std::vector<TComponent*> FFreeNotifies;  // not owned, registered both ways
 };
 

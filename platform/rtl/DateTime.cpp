@@ -39,7 +39,9 @@ TDateParts CivilFromDays(long z) {
   return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
 }
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -115,9 +117,9 @@ TDateTime EncodeDate(int year, int month, int day) {
   if (!ValidDate(year, month, day)) {
     throw EConvertError("Invalid argument to date encode");
   }
-  return TDateTime(static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                                     static_cast<unsigned>(day)) +
-                                       kUnixEpochOffset));
+  return TDateTime(static_cast<double>(
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+      kUnixEpochOffset));
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int milliSecond) {
@@ -182,7 +184,9 @@ std::string TimeToISO(TDateTime value) {
   return buffer;
 }
 
-std::string DateTimeToISO(TDateTime value) { return DateToISO(value) + "T" + TimeToISO(value); }
+std::string DateTimeToISO(TDateTime value) {
+  return DateToISO(value) + "T" + TimeToISO(value);
+}
 
 std::optional<TDateTime> TryISOToDateTime(std::string_view text) {
   if (text.size() == 10) {

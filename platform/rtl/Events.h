@@ -18,17 +18,20 @@ class TEvent {
   using Invoker = std::function<void(TObject*, Args...)>;
 
   TEvent() = default;
-  template <class C>
-  TEvent(C* object, void (C::*method)(Args...)) {
+  template <class O, class C>
+  TEvent(O* object, void (C::*method)(Args...)) {
     Bind(object, method);
   }
 
-  template <class C>
-  void Bind(C* object, void (C::*method)(Args...)) {
+  // Binds `method` of `object` (declared in `object`'s class or an ancestor of it).
+  template <class O, class C>
+  void Bind(O* object, void (C::*method)(Args...)) {
     static_assert(std::is_base_of_v<TObject, C>, "events bind methods of class-library objects");
+    static_assert(std::is_base_of_v<C, O>, "the method must belong to the object's class");
+    C* target = object;
     FData = object;
     FMethodName = PublishedNameOf(*object, method);
-    FCall = [object, method](Args... args) { (object->*method)(std::forward<Args>(args)...); };
+    FCall = [target, method](Args... args) { (target->*method)(std::forward<Args>(args)...); };
   }
 
   // Binds the published method `name` of `object`; raises EPropertyError when the object's class

@@ -7,11 +7,13 @@
 #include "platform/rtl/TypeInfo.h"
 
 // Declares the class's type information table and its virtual accessor.
-#define RTL_CLASS(T)                                                                  \
- public:                                                                              \
-  static const ::rtl::TClassInfo& StaticClassInfo();                                  \
-  const ::rtl::TClassInfo& ClassInfo() const override { return T::StaticClassInfo(); } \
-                                                                                      \
+#define RTL_CLASS(T)                                    \
+ public:                                                \
+  static const ::rtl::TClassInfo& StaticClassInfo();    \
+  const ::rtl::TClassInfo& ClassInfo() const override { \
+    return T::StaticClassInfo();                        \
+  }                                                     \
+                                                        \
  private:
 
 namespace rtl {

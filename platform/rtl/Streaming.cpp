@@ -24,11 +24,21 @@ std::string Quote(std::string_view text) {
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
           char buffer[5];
@@ -71,8 +81,8 @@ class Writer {
 
   void WriteObject(const TComponent& component, int indent) {
     const std::string& name = component.GetName();
-    Line(indent, "object " + (name.empty() ? component.ClassName()
-                                           : name + ": " + component.ClassName()));
+    Line(indent,
+         "object " + (name.empty() ? component.ClassName() : name + ": " + component.ClassName()));
     WriteProperties(component, indent + 1);
     component.GetChildren([&](TComponent* child) { WriteObject(*child, indent + 1); },
                           const_cast<TComponent*>(&FRoot));
@@ -81,12 +91,16 @@ class Writer {
 
   std::string ScalarText(const TPropInfo& prop, const Variant& value) {
     switch (prop.PropType->Kind) {
-      case TTypeKind::String: return Quote(value.AsString());
-      case TTypeKind::Boolean: return value.AsBoolean() ? "True" : "False";
+      case TTypeKind::String:
+        return Quote(value.AsString());
+      case TTypeKind::Boolean:
+        return value.AsBoolean() ? "True" : "False";
       case TTypeKind::Enumeration:
         return prop.PropType->EnumNames.at(static_cast<size_t>(value.AsInteger()));
-      case TTypeKind::Float: return FormatFloat(value.AsFloat());
-      default: return std::to_string(value.AsInteger());
+      case TTypeKind::Float:
+        return FormatFloat(value.AsFloat());
+      default:
+        return std::to_string(value.AsInteger());
     }
   }
 
@@ -237,17 +251,19 @@ class Lexer {
   }
 
   void SkipBlanks() {
-    while (FIndex < FText.size() &&
-           (FText[FIndex] == ' ' || FText[FIndex] == '\t' || FText[FIndex] == '\r' ||
-            FText[FIndex] == '\n')) {
+    while (FIndex < FText.size() && (FText[FIndex] == ' ' || FText[FIndex] == '\t' ||
+                                     FText[FIndex] == '\r' || FText[FIndex] == '\n')) {
       Advance();
     }
   }
 
   int HexDigit(char c) const {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      return c - '0';
+    if (c >= 'a' && c <= 'f')
+      return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+      return c - 'A' + 10;
     return -1;
   }
 
@@ -272,11 +288,21 @@ class Lexer {
       }
       const char e = Advance();
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'x': {
           const int hi = FIndex < FText.size() ? HexDigit(FText[FIndex]) : -1;
           const int lo = FIndex + 1 < FText.size() ? HexDigit(FText[FIndex + 1]) : -1;
@@ -288,7 +314,8 @@ class Lexer {
           out += static_cast<char>(hi * 16 + lo);
           break;
         }
-        default: Fail(escapePos, "Invalid escape sequence");
+        default:
+          Fail(escapePos, "Invalid escape sequence");
       }
     }
   }
@@ -402,9 +429,7 @@ class Parser {
   bool IsKeyword(std::string_view word) const {
     return FToken.Kind == Tok::Ident && SameText(FToken.Text, word);
   }
-  bool IsSymbol(char c) const {
-    return FToken.Kind == Tok::Symbol && FToken.Text[0] == c;
-  }
+  bool IsSymbol(char c) const { return FToken.Kind == Tok::Symbol && FToken.Text[0] == c; }
 
   void Expect(char symbol) {
     if (!IsSymbol(symbol)) {
@@ -510,7 +535,8 @@ class Parser {
           return ParseItems(depth);
         }
         [[fallthrough]];
-      case Tok::End: Fail(FToken.Pos, "Property value expected");
+      case Tok::End:
+        Fail(FToken.Pos, "Property value expected");
     }
     Advance();
     return value;
@@ -660,8 +686,8 @@ class Reader {
   }
 
   [[noreturn]] void WrongValue(const PropNode& prop, const TPropInfo& info) {
-    Fail(prop.Value.Pos, "Invalid value for property " + info.Name + " of type " +
-                             info.PropType->GetName());
+    Fail(prop.IsSubObject ? prop.Pos : prop.Value.Pos,
+         "Invalid value for property " + info.Name + " of type " + info.PropType->GetName());
   }
 
   void ApplyProperty(TObject& object, const TPropInfo& info, const PropNode& prop) {
@@ -698,7 +724,8 @@ class Reader {
         }
         break;
       case TTypeKind::Boolean:
-        if (v.Kind == ValueNode::VK::Ident && (SameText(v.Text, "True") || SameText(v.Text, "False"))) {
+        if (v.Kind == ValueNode::VK::Ident &&
+            (SameText(v.Text, "True") || SameText(v.Text, "False"))) {
           return SameText(v.Text, "True");
         }
         break;
@@ -721,7 +748,8 @@ class Reader {
         }
         break;
       case TTypeKind::Class:
-      case TTypeKind::Method: break;
+      case TTypeKind::Method:
+        break;
     }
     WrongValue(prop, info);
   }
@@ -787,7 +815,9 @@ const TClassInfo& RootClass(const ObjectNode& node) {
 
 }  // namespace
 
-std::string WriteComponent(const TComponent& root) { return Writer(root).Write(); }
+std::string WriteComponent(const TComponent& root) {
+  return Writer(root).Write();
+}
 
 std::unique_ptr<TComponent> ReadComponent(std::string_view text) {
   const ObjectNode node = Parser(text).ParseFile();

@@ -9,10 +9,18 @@
 namespace rtl {
 namespace {
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool IsIdentStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsIdentChar(char c) {
+  return IsIdentStart(c) || (c >= '0' && c <= '9');
+}
 
 bool NeedsQuotes(const std::string& s) {
   return s.empty() || s.find_first_of(",\" \t") != std::string::npos;
@@ -49,7 +57,8 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 
 bool IsValidIdent(std::string_view text) {
-  return !text.empty() && IsIdentStart(text[0]) && std::all_of(text.begin(), text.end(), IsIdentChar);
+  return !text.empty() && IsIdentStart(text[0]) &&
+         std::all_of(text.begin(), text.end(), IsIdentChar);
 }
 
 // TStrings
@@ -261,9 +270,8 @@ void TStringList::SetSorted(bool value) {
 }
 
 void TStringList::Sort() {
-  std::stable_sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) {
-    return CompareText(a.first, b.first) < 0;
-  });
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
 }
 
 }  // namespace rtl

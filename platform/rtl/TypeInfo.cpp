@@ -136,7 +136,7 @@ namespace detail {
 
 void InvalidPropValue(std::string_view prop, const Variant& value) {
   const std::string text = value.IsNull() || value.IsArray() ? VarTypeName(value.VarType())
-                                                              : "'" + value.AsString() + "'";
+                                                             : "'" + value.AsString() + "'";
   throw EConvertError("Invalid value " + text + " for property " + std::string(prop));
 }
 
@@ -167,13 +167,18 @@ bool IsDefaultValue(const TPropInfo& prop, const Variant& value) {
   }
   const Variant& d = *prop.Default;
   switch (prop.PropType->Kind) {
-    case TTypeKind::String: return value.AsString() == d.AsString();
+    case TTypeKind::String:
+      return value.AsString() == d.AsString();
     case TTypeKind::Integer:
-    case TTypeKind::Enumeration: return value.AsInteger() == d.AsInteger();
-    case TTypeKind::Boolean: return value.AsBoolean() == d.AsBoolean();
-    case TTypeKind::Float: return value.AsFloat() == d.AsFloat();
+    case TTypeKind::Enumeration:
+      return value.AsInteger() == d.AsInteger();
+    case TTypeKind::Boolean:
+      return value.AsBoolean() == d.AsBoolean();
+    case TTypeKind::Float:
+      return value.AsFloat() == d.AsFloat();
     case TTypeKind::Class:
-    case TTypeKind::Method: break;
+    case TTypeKind::Method:
+      break;
   }
   return false;
 }

@@ -32,8 +32,8 @@ struct TTypeInfo {
 
   std::string FName;
   TTypeKind Kind;
-  std::vector<std::string> EnumNames;            // Enumeration: names by ordinal
-  int64_t MinValue = 0, MaxValue = 0;            // Integer: accepted range
+  std::vector<std::string> EnumNames;          // Enumeration: names by ordinal
+  int64_t MinValue = 0, MaxValue = 0;          // Integer: accepted range
   const TClassInfo& (*ClassType)() = nullptr;  // Class: the class's table
 };
 
@@ -87,8 +87,8 @@ class TClassInfo {
   std::string Name;
   const TClassInfo* Parent = nullptr;
   std::function<TComponent*(TComponent* owner)> NewComponent;  // components: created with owner
-  std::function<std::unique_ptr<TObject>()> NewObject;         // other default-constructible classes
-  std::vector<TPropInfo> Properties;  // own properties, in declaration order
+  std::function<std::unique_ptr<TObject>()> NewObject;  // other default-constructible classes
+  std::vector<TPropInfo> Properties;                    // own properties, in declaration order
   std::vector<TFieldInfo> Fields;
   std::vector<TMethodInfo> Methods;
 

@@ -49,30 +49,43 @@ std::string FormatFloat(double value) {
 
 const char* VarTypeName(TVarType type) {
   switch (type) {
-    case TVarType::Empty: return "Empty";
-    case TVarType::Null: return "Null";
-    case TVarType::Boolean: return "Boolean";
-    case TVarType::Integer: return "Integer";
-    case TVarType::Float: return "Double";
-    case TVarType::String: return "String";
-    case TVarType::Date: return "Date";
-    case TVarType::Array: return "Array";
+    case TVarType::Empty:
+      return "Empty";
+    case TVarType::Null:
+      return "Null";
+    case TVarType::Boolean:
+      return "Boolean";
+    case TVarType::Integer:
+      return "Integer";
+    case TVarType::Float:
+      return "Double";
+    case TVarType::String:
+      return "String";
+    case TVarType::Date:
+      return "Date";
+    case TVarType::Array:
+      return "Array";
   }
   return "Unknown";
 }
 
 void Variant::ConversionFailed(const char* target) const {
-  throw EVariantError(std::string("Could not convert variant of type (") +
-                      VarTypeName(VarType()) + ") into type (" + target + ")");
+  throw EVariantError(std::string("Could not convert variant of type (") + VarTypeName(VarType()) +
+                      ") into type (" + target + ")");
 }
 
 std::string Variant::AsString() const {
   switch (VarType()) {
-    case TVarType::Empty: return "";
-    case TVarType::Boolean: return std::get<bool>(FValue) ? "True" : "False";
-    case TVarType::Integer: return std::to_string(std::get<int64_t>(FValue));
-    case TVarType::Float: return FormatFloat(std::get<double>(FValue));
-    case TVarType::String: return std::get<std::string>(FValue);
+    case TVarType::Empty:
+      return "";
+    case TVarType::Boolean:
+      return std::get<bool>(FValue) ? "True" : "False";
+    case TVarType::Integer:
+      return std::to_string(std::get<int64_t>(FValue));
+    case TVarType::Float:
+      return FormatFloat(std::get<double>(FValue));
+    case TVarType::String:
+      return std::get<std::string>(FValue);
     case TVarType::Date: {
       const TDateTime value = std::get<TDateTime>(FValue);
       if (value.Value == std::floor(value.Value)) {
@@ -81,16 +94,20 @@ std::string Variant::AsString() const {
       return value.Value < 1.0 && value.Value >= 0.0 ? TimeToISO(value) : DateTimeToISO(value);
     }
     case TVarType::Null:
-    case TVarType::Array: break;
+    case TVarType::Array:
+      break;
   }
   ConversionFailed("String");
 }
 
 int64_t Variant::AsInteger() const {
   switch (VarType()) {
-    case TVarType::Empty: return 0;
-    case TVarType::Boolean: return std::get<bool>(FValue) ? 1 : 0;
-    case TVarType::Integer: return std::get<int64_t>(FValue);
+    case TVarType::Empty:
+      return 0;
+    case TVarType::Boolean:
+      return std::get<bool>(FValue) ? 1 : 0;
+    case TVarType::Integer:
+      return std::get<int64_t>(FValue);
     case TVarType::Float: {
       const double value = std::round(std::get<double>(FValue));
       if (value >= -9.2e18 && value <= 9.2e18) {
@@ -105,17 +122,22 @@ int64_t Variant::AsInteger() const {
       break;
     case TVarType::Date:
     case TVarType::Null:
-    case TVarType::Array: break;
+    case TVarType::Array:
+      break;
   }
   ConversionFailed("Integer");
 }
 
 bool Variant::AsBoolean() const {
   switch (VarType()) {
-    case TVarType::Empty: return false;
-    case TVarType::Boolean: return std::get<bool>(FValue);
-    case TVarType::Integer: return std::get<int64_t>(FValue) != 0;
-    case TVarType::Float: return std::get<double>(FValue) != 0.0;
+    case TVarType::Empty:
+      return false;
+    case TVarType::Boolean:
+      return std::get<bool>(FValue);
+    case TVarType::Integer:
+      return std::get<int64_t>(FValue) != 0;
+    case TVarType::Float:
+      return std::get<double>(FValue) != 0.0;
     case TVarType::String: {
       const std::string& text = std::get<std::string>(FValue);
       if (SameText(text, "True")) {
@@ -131,35 +153,46 @@ bool Variant::AsBoolean() const {
     }
     case TVarType::Date:
     case TVarType::Null:
-    case TVarType::Array: break;
+    case TVarType::Array:
+      break;
   }
   ConversionFailed("Boolean");
 }
 
 double Variant::AsFloat() const {
   switch (VarType()) {
-    case TVarType::Empty: return 0.0;
-    case TVarType::Boolean: return std::get<bool>(FValue) ? 1.0 : 0.0;
-    case TVarType::Integer: return static_cast<double>(std::get<int64_t>(FValue));
-    case TVarType::Float: return std::get<double>(FValue);
-    case TVarType::Date: return std::get<TDateTime>(FValue).Value;
+    case TVarType::Empty:
+      return 0.0;
+    case TVarType::Boolean:
+      return std::get<bool>(FValue) ? 1.0 : 0.0;
+    case TVarType::Integer:
+      return static_cast<double>(std::get<int64_t>(FValue));
+    case TVarType::Float:
+      return std::get<double>(FValue);
+    case TVarType::Date:
+      return std::get<TDateTime>(FValue).Value;
     case TVarType::String:
       if (auto value = ParseFloat(std::get<std::string>(FValue))) {
         return *value;
       }
       break;
     case TVarType::Null:
-    case TVarType::Array: break;
+    case TVarType::Array:
+      break;
   }
   ConversionFailed("Double");
 }
 
 TDateTime Variant::AsDateTime() const {
   switch (VarType()) {
-    case TVarType::Empty: return TDateTime();
-    case TVarType::Date: return std::get<TDateTime>(FValue);
-    case TVarType::Integer: return TDateTime(static_cast<double>(std::get<int64_t>(FValue)));
-    case TVarType::Float: return TDateTime(std::get<double>(FValue));
+    case TVarType::Empty:
+      return TDateTime();
+    case TVarType::Date:
+      return std::get<TDateTime>(FValue);
+    case TVarType::Integer:
+      return TDateTime(static_cast<double>(std::get<int64_t>(FValue)));
+    case TVarType::Float:
+      return TDateTime(std::get<double>(FValue));
     case TVarType::String:
       if (auto value = TryISOToDateTime(std::get<std::string>(FValue))) {
         return *value;
@@ -167,7 +200,8 @@ TDateTime Variant::AsDateTime() const {
       break;
     case TVarType::Boolean:
     case TVarType::Null:
-    case TVarType::Array: break;
+    case TVarType::Array:
+      break;
   }
   ConversionFailed("Date");
 }
@@ -190,6 +224,8 @@ Variant VarArrayOf(std::initializer_list<Variant> items) {
   return Variant(std::vector<Variant>(items));
 }
 
-std::string VarToStr(const Variant& value) { return value.IsNull() ? "" : value.AsString(); }
+std::string VarToStr(const Variant& value) {
+  return value.IsNull() ? "" : value.AsString();
+}
 
 }  // namespace rtl
