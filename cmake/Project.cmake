@@ -2,7 +2,7 @@
 
 add_library(iwsec_options INTERFACE)
 target_compile_options(iwsec_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-                       -Wold-style-cast -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+                       -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough)
 if(IWSEC_WERROR)
   target_compile_options(iwsec_options INTERFACE -Werror)
 endif()
