@@ -1,0 +1,254 @@
+// TDataSet: a cursor over the records of one table, with the states a data-set library has
+// (inactive, browse, edit, insert), typed fields, key lookup, bookmarks and the events a host
+// binds. While open a data set holds every record of its table; a derived class is the storage
+// that reads them at open and writes each posted or deleted record (in memory, or a SQLite table).
+//
+// Rules every data set keeps:
+// - An operation in the wrong state raises EDatabaseError and changes nothing ("Cannot perform
+//   this operation on a closed dataset", "Dataset not in edit or insert mode").
+// - Moving the cursor, locating, appending or inserting while a record is being edited or
+//   inserted first posts that record when it was modified, and cancels it otherwise.
+// - A failed post (a handler, a listener or the storage raised) leaves the record in edit or
+//   insert mode with the values as they were entered, to be corrected or cancelled.
+// - Post runs BeforePost, then the listeners (TDataSetListener), then the storage, then AfterPost.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Fields.h"
+#include "platform/db/Records.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Events.h"
+#include "platform/rtl/Strings.h"
+
+namespace db {
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+enum class TLocateOption : uint8_t { loCaseInsensitive = 1, loPartialKey = 2 };
+
+// A set of locate options: {} for an exact, case-sensitive match.
+class TLocateOptions {
+ public:
+  TLocateOptions() = default;
+  TLocateOptions(std::initializer_list<TLocateOption> options) {
+    for (TLocateOption option : options) {
+      FBits |= static_cast<uint8_t>(option);
+    }
+  }
+  bool Contains(TLocateOption option) const { return (FBits & static_cast<uint8_t>(option)) != 0; }
+
+ private:
+  uint8_t FBits = 0;
+};
+
+// A remembered record of an open data set. It stays valid while that record exists; after the
+// record is deleted or the data set closed, GotoBookmark raises and BookmarkValid answers false.
+struct TBookmark {
+  uint64_t RowId = 0;  // 0: no record
+  friend bool operator==(const TBookmark&, const TBookmark&) = default;
+};
+
+class TDataSet;
+using TDataSetNotifyEvent = rtl::TEvent<TDataSet*>;
+
+// What a library component implements to act on every post of a data set it is bound to without
+// taking the host's event handlers away (the security store hashes passwords here). A listener
+// stops listening when it is destroyed, and a data set that is destroyed forgets its listeners.
+class TDataSetListener {
+ public:
+  TDataSetListener() = default;
+  TDataSetListener(const TDataSetListener&) = delete;
+  TDataSetListener& operator=(const TDataSetListener&) = delete;
+  virtual ~TDataSetListener();
+
+  // Called on every post, after the host's BeforePost, with the record still in edit or insert
+  // mode: the listener may read and change its fields. Raising aborts the post like BeforePost.
+  virtual void DataSetBeforePost(TDataSet& dataSet) = 0;
+
+ private:
+  friend class TDataSet;
+  std::vector<TDataSet*> FDataSets;
+};
+
+class TDataSet : public rtl::TComponent {
+  RTL_CLASS(TDataSet)
+
+ public:
+  explicit TDataSet(rtl::TComponent* owner);
+  ~TDataSet() override;
+
+  // --- Opening and closing. Opening an open data set or closing a closed one changes nothing.
+  // Setting Active while a stored form is read takes effect in Loaded, once references are set.
+  bool GetActive() const { return FState != TDataSetState::dsInactive; }
+  void SetActive(bool value);
+  // Reads the structure and every record; on failure the data set stays closed.
+  void Open();
+  // Discards a pending edit or insert.
+  void Close();
+  TDataSetState GetState() const { return FState; }
+  void Loaded() override;
+
+  // --- The cursor. Bof after First, Open and a Prior on the first record; Eof after Last and a
+  // Next on the last record; both when empty. Raise on a closed data set.
+  void First();
+  void Next();
+  void Prior();
+  void Last();
+  bool GetEof() const;
+  bool GetBof() const;
+  bool IsEmpty() const;
+  int GetRecordCount() const;
+  // The current record's position from 1 (0 when empty); while inserting, where the new record
+  // will stand.
+  int GetRecNo() const;
+
+  // --- Fields, in column order. FieldByName raises "Field 'X' not found"; FindField gives null.
+  // Names compare without regard to ASCII case.
+  int GetFieldCount() const;
+  TField* GetField(int index) const;
+  TField* FindField(std::string_view name) const;
+  TField* FieldByName(std::string_view name) const;
+  // Replaces `list` with the field names in field order; a closed data set lists the columns it
+  // would open with.
+  void GetFieldNames(rtl::TStrings& list);
+  TFieldDefs& GetFieldDefs() { return FFieldDefs; }
+  const TFieldDefs& GetFieldDefs() const { return FFieldDefs; }
+
+  // --- Editing.
+  // Starts a new record at the end (Append) or before the current record (Insert); OnNewRecord
+  // may fill it. A record posted by Insert stands where it was inserted until the data set is
+  // reopened, which shows the records in the storage's order.
+  void Append();
+  void Insert();
+  // Starts editing the current record (nothing happens while already editing or inserting).
+  void Edit();
+  void Post();
+  // Discards the pending edit or insert; nothing to do in browse mode.
+  void Cancel();
+  // Deletes the current record (in edit mode the record being edited); while inserting it
+  // discards the new record. The cursor moves to the record after it, or to the new last one.
+  void Delete();
+  // Whether a field was written since the current edit or insert began.
+  bool GetModified() const { return FModified; }
+
+  // --- Lookup. `keyFields` names one field or several separated by ';'; `keyValues` is the value
+  // or, for several fields, an array of one value per field. Values are converted to each field's
+  // type (one that does not convert matches nothing). Case-insensitive compares text fields
+  // without regard to ASCII case; partial key matches text fields that begin with the value.
+  // Exact lookups answer from an index built on first use and kept current by posts and deletes.
+  // Found: the record becomes current and the result is true; otherwise the cursor stays.
+  bool Locate(std::string_view keyFields, const rtl::Variant& keyValues,
+              TLocateOptions options = {});
+
+  TBookmark GetBookmark() const;
+  // Raises "Record not found" for a bookmark whose record no longer exists.
+  void GotoBookmark(const TBookmark& bookmark);
+  bool BookmarkValid(const TBookmark& bookmark) const;
+
+  // --- Listeners: called in the order added; adding one twice has no effect.
+  void AddListener(TDataSetListener& listener);
+  void RemoveListener(TDataSetListener& listener);
+
+  // --- Events of the host.
+  const TDataSetNotifyEvent& GetBeforePost() const { return FBeforePost; }
+  void SetBeforePost(const TDataSetNotifyEvent& value) { FBeforePost = value; }
+  const TDataSetNotifyEvent& GetAfterPost() const { return FAfterPost; }
+  void SetAfterPost(const TDataSetNotifyEvent& value) { FAfterPost = value; }
+  const TDataSetNotifyEvent& GetBeforeDelete() const { return FBeforeDelete; }
+  void SetBeforeDelete(const TDataSetNotifyEvent& value) { FBeforeDelete = value; }
+  const TDataSetNotifyEvent& GetAfterDelete() const { return FAfterDelete; }
+  void SetAfterDelete(const TDataSetNotifyEvent& value) { FAfterDelete = value; }
+  // After the current record changed: open, navigation that moved, locate, bookmark, delete.
+  const TDataSetNotifyEvent& GetAfterScroll() const { return FAfterScroll; }
+  void SetAfterScroll(const TDataSetNotifyEvent& value) { FAfterScroll = value; }
+  // After Append or Insert started a record; raising cancels the new record.
+  const TDataSetNotifyEvent& GetOnNewRecord() const { return FOnNewRecord; }
+  void SetOnNewRecord(const TDataSetNotifyEvent& value) { FOnNewRecord = value; }
+
+ protected:
+  // --- The storage. Each hook either succeeds or raises EDatabaseError having changed nothing.
+  // Fills GetFieldDefs() with the structure and `rows` with every stored record, in order.
+  virtual void ReadStorage(std::vector<TRecordData>& rows) = 0;
+  // Stores a new record. `assigned` tells which fields were written; the storage may set what it
+  // stored into `record` (defaults, generated keys) and sets its StorageKey.
+  virtual void InsertStored(TRecordData& record, const std::vector<bool>& assigned) = 0;
+  // Stores the changed fields of `record`, identified by its StorageKey.
+  virtual void UpdateStored(TRecordData& record, const std::vector<bool>& changed) = 0;
+  virtual void DeleteStored(const TRecordData& record) = 0;
+  // Brings GetFieldDefs() up to date for a closed data set; the base keeps them as they are.
+  virtual void UpdateFieldDefs() {}
+
+  // Raises "Cannot perform this operation on an open dataset" when open.
+  void CheckInactive() const;
+
+ private:
+  friend class TField;
+
+  void CheckActive() const;
+  void CheckEditing() const;
+  void CheckNotEmpty() const;
+  // Posts a modified pending record and cancels an unmodified one.
+  void CheckBrowseMode();
+  void BuildFields();
+  bool FieldsMatchDefs() const;
+  void ClearState();
+  void StartNewRecord(size_t position);
+  void PostPending();
+  void ApplyPostedInsert();
+  void ApplyPostedEdit();
+  void NotifyListenersBeforePost();
+  void MoveTo(size_t position, bool eof, bool bof);
+  void Scrolled();
+
+  // Field access from TField.
+  const rtl::Variant& FieldValue(int index) const;
+  const rtl::Variant& StoredFieldValue(int index) const;
+  void CheckCanModify() const;
+  void StoreFieldValue(int index, rtl::Variant value);
+
+  // Locate.
+  std::vector<int> KeyFieldIndexes(std::string_view keyFields) const;
+  detail::KeyIndex& IndexFor(const detail::KeySpec& spec);
+  detail::Row* FindExact(const detail::KeySpec& spec, const std::vector<rtl::Variant>& values);
+  detail::Row* FindPartial(const detail::KeySpec& spec, const std::vector<rtl::Variant>& values);
+  void IndexRemove(const detail::Row& row);
+  void IndexAdd(detail::Row& row);
+
+  TFieldDefs FFieldDefs{this};
+  std::vector<std::unique_ptr<TField>> FFields;
+  std::vector<TFieldType> FFieldTypes;
+  detail::RowStore FRows;
+  std::vector<std::unique_ptr<detail::KeyIndex>> FIndexes;
+
+  TDataSetState FState = TDataSetState::dsInactive;
+  size_t FCursor = 0;
+  bool FEof = true;
+  bool FBof = true;
+  // The record being edited or inserted, and which of its fields were written.
+  TRecordData FBuffer;
+  std::vector<bool> FAssigned;
+  bool FModified = false;
+  size_t FInsertPosition = 0;
+  // Where the cursor was before Append or Insert, for Cancel.
+  size_t FCursorBeforeInsert = 0;
+  bool FEofBeforeInsert = true;
+  bool FBofBeforeInsert = true;
+  bool FStreamedActive = false;
+
+  std::vector<TDataSetListener*> FListeners;  // not owned; they unregister when destroyed
+
+  TDataSetNotifyEvent FBeforePost;
+  TDataSetNotifyEvent FAfterPost;
+  TDataSetNotifyEvent FBeforeDelete;
+  TDataSetNotifyEvent FAfterDelete;
+  TDataSetNotifyEvent FAfterScroll;
+  TDataSetNotifyEvent FOnNewRecord;
+};
+
+}  // namespace db

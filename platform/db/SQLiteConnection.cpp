@@ -1,0 +1,239 @@
+// Opening, configuring and closing a SQLite database, schema statements and transactions. A
+// failure while opening closes the half-opened handle again, so a connection is either fully
+// configured or closed.
+#include "platform/db/SQLiteConnection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/SqlStatement.h"
+#include "platform/rtl/ClassBuilder.h"
+
+namespace db {
+
+std::string QuoteIdentifier(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) {
+    throw EDatabaseError("A name cannot hold a NUL character");
+  }
+  std::string quoted = "\"";
+  for (char c : name) {
+    quoted += c;
+    if (c == '"') {
+      quoted += '"';
+    }
+  }
+  quoted += '"';
+  return quoted;
+}
+
+const rtl::TClassInfo& TSQLiteConnection::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TSQLiteConnection, rtl::TComponent>("TSQLiteConnection")
+          .Property("DatabaseName", &TSQLiteConnection::GetDatabaseName,
+                    &TSQLiteConnection::SetDatabaseName)
+          .Property("BusyTimeout", &TSQLiteConnection::GetBusyTimeout,
+                    &TSQLiteConnection::SetBusyTimeout)
+          .Default(5000)
+          .Property("Connected", &TSQLiteConnection::GetConnected, &TSQLiteConnection::SetConnected)
+          .Default(false);
+  return info;
+}
+
+TSQLiteConnection::TSQLiteConnection(rtl::TComponent* owner) : rtl::TComponent(owner) {}
+
+TSQLiteConnection::~TSQLiteConnection() {
+  Close();
+}
+
+void TSQLiteConnection::SetDatabaseName(const std::string& value) {
+  if (value == FDatabaseName) {
+    return;
+  }
+  if (GetConnected()) {
+    throw EDatabaseError("Cannot change the database of an open connection");
+  }
+  FDatabaseName = value;
+}
+
+void TSQLiteConnection::SetBusyTimeout(int value) {
+  FBusyTimeout = std::max(value, 0);
+  if (GetConnected()) {
+    sqlite3_busy_timeout(FDatabase, FBusyTimeout);
+  }
+}
+
+void TSQLiteConnection::SetConnected(bool value) {
+  if (HasState(rtl::csLoading)) {
+    FStreamedConnected = value;
+  } else if (value) {
+    Open();
+  } else {
+    Close();
+  }
+}
+
+void TSQLiteConnection::Loaded() {
+  rtl::TComponent::Loaded();
+  if (FStreamedConnected) {
+    FStreamedConnected = false;
+    Open();
+  }
+}
+
+void TSQLiteConnection::Open() {
+  if (GetConnected()) {
+    return;
+  }
+  if (FDatabaseName.empty()) {
+    throw EDatabaseError("The connection has no DatabaseName");
+  }
+  OpenDatabase();
+  try {
+    Configure();
+  } catch (...) {
+    sqlite3_close_v2(FDatabase);
+    FDatabase = nullptr;
+    throw;
+  }
+}
+
+void TSQLiteConnection::OpenDatabase() {
+  if (ShouldFail()) {
+    Raise(SQLITE_CANTOPEN, true);
+  }
+  // No URI filenames: the name is a path and nothing else.
+  sqlite3* database = nullptr;
+  const int rc = sqlite3_open_v2(FDatabaseName.c_str(), &database,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string message = database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(rc);
+    sqlite3_close_v2(database);
+    throw ESQLiteError(message + ": " + FDatabaseName, rc & 0xFF);
+  }
+  FDatabase = database;
+}
+
+void TSQLiteConnection::Configure() {
+  sqlite3_busy_timeout(FDatabase, FBusyTimeout);
+  // WAL: readers never block the writer; FULL: every commit reaches the disk before it returns.
+  Run("PRAGMA journal_mode=WAL");
+  Run("PRAGMA synchronous=FULL");
+  Run("PRAGMA foreign_keys=ON");
+}
+
+void TSQLiteConnection::Close() {
+  if (!GetConnected()) {
+    return;
+  }
+  const std::vector<TDataSet*> dataSets = FDataSets;
+  for (TDataSet* dataSet : dataSets) {
+    dataSet->Close();
+  }
+  // Every statement is finalized by its owner's scope, so the handle closes at once.
+  sqlite3_close_v2(FDatabase);
+  FDatabase = nullptr;
+}
+
+sqlite3* TSQLiteConnection::Handle() {
+  Open();
+  return FDatabase;
+}
+
+void TSQLiteConnection::Run(std::string_view sql) {
+  SqlStatement statement(*this, sql);
+  while (statement.Step()) {
+  }
+}
+
+void TSQLiteConnection::ExecSQL(std::string_view sql) {
+  while (sql.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+    SqlStatement statement(*this, sql);
+    if (statement.IsEmpty()) {
+      return;
+    }
+    while (statement.Step()) {
+    }
+    sql = statement.Tail();
+  }
+}
+
+void TSQLiteConnection::ExecSQL(std::string_view sql, const std::vector<rtl::Variant>& params) {
+  SqlStatement statement(*this, sql);
+  if (statement.IsEmpty()) {
+    throw EDatabaseError("No statement to run");
+  }
+  if (!SqlStatement(*this, statement.Tail()).IsEmpty()) {
+    throw EDatabaseError("A statement with parameters must stand alone");
+  }
+  for (size_t i = 0; i < params.size(); ++i) {
+    statement.Bind(static_cast<int>(i) + 1, params[i]);
+  }
+  while (statement.Step()) {
+  }
+}
+
+void TSQLiteConnection::StartTransaction() {
+  Run("BEGIN IMMEDIATE");
+}
+
+void TSQLiteConnection::Commit() {
+  Run("COMMIT");
+}
+
+void TSQLiteConnection::Rollback() {
+  Run("ROLLBACK");
+}
+
+bool TSQLiteConnection::InTransaction() const {
+  return GetConnected() && sqlite3_get_autocommit(FDatabase) == 0;
+}
+
+void TSQLiteConnection::RollBackSavepoint() {
+  // Cleanup: not counted by the fault countdown. SQLite may already have rolled the whole
+  // transaction back after an I/O error, and then there is no savepoint left to name.
+  if (FDatabase != nullptr) {
+    sqlite3_exec(FDatabase, "ROLLBACK TO post; RELEASE post", nullptr, nullptr, nullptr);
+  }
+}
+
+void TSQLiteConnection::FailNthCall(int n) {
+  FFaultCountdown = std::max(n, 0);
+  FFaultFired = false;
+}
+
+bool TSQLiteConnection::ShouldFail() {
+  if (FFaultCountdown > 0 && --FFaultCountdown == 0) {
+    FFaultFired = true;
+    return true;
+  }
+  return false;
+}
+
+void TSQLiteConnection::Raise(int rc, bool injected) const {
+  const std::string message =
+      injected || FDatabase == nullptr ? sqlite3_errstr(rc) : sqlite3_errmsg(FDatabase);
+  throw ESQLiteError(message, rc & 0xFF);
+}
+
+void TSQLiteConnection::AttachDataSet(TDataSet* dataSet) {
+  if (std::find(FDataSets.begin(), FDataSets.end(), dataSet) == FDataSets.end()) {
+    FDataSets.push_back(dataSet);
+    dataSet->FreeNotification(this);
+  }
+}
+
+void TSQLiteConnection::DetachDataSet(TDataSet* dataSet) {
+  FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), dataSet), FDataSets.end());
+  dataSet->RemoveFreeNotification(this);
+}
+
+void TSQLiteConnection::Notification(rtl::TComponent* component, rtl::TOperation operation) {
+  rtl::TComponent::Notification(component, operation);
+  if (operation == rtl::TOperation::opRemove) {
+    FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), component), FDataSets.end());
+  }
+}
+
+}  // namespace db

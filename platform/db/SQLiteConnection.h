@@ -1,0 +1,132 @@
+// TSQLiteConnection: one SQLite database file opened for the data sets that name this connection.
+// It opens the file in WAL journal mode with synchronous=FULL (a committed transaction survives a
+// killed process and a power loss), foreign keys on and a busy timeout, so that a post that meets
+// another writer waits instead of failing at once. ExecSQL is for the host's schema work; values
+// in it are given as parameters, never spliced into the text.
+//
+// Fault injection, for tests in the manner of SQLite's own: FailNthCall(n) makes the n-th SQLite
+// call from then on fail with an I/O error without being made. Calls that clean up after a
+// failure (rolling back, finalizing, closing) are not counted and never fail, as a real failure
+// could not be retried there either.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Fields.h"
+#include "platform/rtl/Component.h"
+
+struct sqlite3;
+
+namespace db {
+
+class TDataSet;
+class SqlStatement;
+
+// A statement SQLite refused: the message is SQLite's, the code its primary result code
+// (constraint, busy, full, I/O error, ...).
+class ESQLiteError : public EDatabaseError {
+ public:
+  ESQLiteError(std::string message, int resultCode)
+      : EDatabaseError(std::move(message)), FResultCode(resultCode) {}
+  int GetResultCode() const { return FResultCode; }
+
+ private:
+  int FResultCode;
+};
+
+// `name` as an SQL identifier: in double quotes, each double quote doubled. Raises
+// EDatabaseError for a name holding a NUL byte, which SQL text cannot carry.
+std::string QuoteIdentifier(std::string_view name);
+
+class TSQLiteConnection : public rtl::TComponent {
+  RTL_CLASS(TSQLiteConnection)
+
+ public:
+  explicit TSQLiteConnection(rtl::TComponent* owner);
+  // Closes the data sets using this connection, then the database.
+  ~TSQLiteConnection() override;
+
+  // The database file's path (created when missing); ":memory:" for a private in-memory database.
+  // Raises EDatabaseError when changed while connected.
+  const std::string& GetDatabaseName() const { return FDatabaseName; }
+  void SetDatabaseName(const std::string& value);
+  // Milliseconds a statement waits for another connection's lock before failing as busy.
+  int GetBusyTimeout() const { return FBusyTimeout; }
+  void SetBusyTimeout(int value);
+  bool GetConnected() const { return FDatabase != nullptr; }
+  // Set while a stored form is read, connecting happens in Loaded.
+  void SetConnected(bool value);
+
+  // Opens the database; raises ESQLiteError with SQLite's message and stays closed on failure.
+  // Opening an open connection changes nothing.
+  void Open();
+  // Closes every data set open on this connection, then the database; a transaction still open
+  // is rolled back.
+  void Close();
+  void Loaded() override;
+
+  // Runs one or more statements without parameters (schema work); opens the connection first.
+  void ExecSQL(std::string_view sql);
+  // Runs one statement with `params` bound to ?1, ?2, ... in order.
+  void ExecSQL(std::string_view sql, const std::vector<rtl::Variant>& params);
+
+  // An explicit transaction of the host. Posts made inside it become durable with Commit; after a
+  // Rollback, data sets that posted inside it must be reopened to show the database again.
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const;
+
+  // Fault injection (see above): 0 disarms. FaultFired tells whether the armed call has failed.
+  void FailNthCall(int n);
+  bool FaultFired() const { return FFaultFired; }
+
+  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
+
+ private:
+  friend class SqlStatement;
+  friend class TSQLiteTable;
+
+  // The data sets that the connection closes when it closes; each detaches when destroyed.
+  void AttachDataSet(TDataSet* dataSet);
+  void DetachDataSet(TDataSet* dataSet);
+  // Runs `write` as one transaction of its own (a savepoint inside a host's transaction): either
+  // it and the commit succeed, or everything it did is rolled back and the error raised.
+  template <class F>
+  void WriteAtomically(F&& write);
+  void RollBackSavepoint();
+  // Runs exactly one statement to its end.
+  void Run(std::string_view sql);
+
+  sqlite3* Handle();
+  // Counts one call against the armed fault; true when this call is the one to fail.
+  bool ShouldFail();
+  // Raises for result code `rc` with SQLite's message (or the code's text for an injected one).
+  [[noreturn]] void Raise(int rc, bool injected) const;
+  void OpenDatabase();
+  void Configure();
+
+  std::string FDatabaseName;
+  int FBusyTimeout = 5000;
+  bool FStreamedConnected = false;
+  sqlite3* FDatabase = nullptr;
+  std::vector<TDataSet*> FDataSets;  // not owned
+  int FFaultCountdown = 0;
+  bool FFaultFired = false;
+};
+
+template <class F>
+void TSQLiteConnection::WriteAtomically(F&& write) {
+  Run("SAVEPOINT post");
+  try {
+    write();
+    Run("RELEASE post");
+  } catch (...) {
+    RollBackSavepoint();
+    throw;
+  }
+}
+
+}  // namespace db
