@@ -1,0 +1,231 @@
+// Regions, tab controls and tab pages.
+#include "platform/web/Containers.h"
+
+#include "platform/rtl/ClassBuilder.h"
+#include "platform/web/Form.h"
+#include "platform/web/Html.h"
+#include "platform/web/Request.h"
+#include "platform/web/WebError.h"
+
+namespace web {
+namespace {
+
+void AppendColorDeclaration(std::string& style, const char* property, TColor color) {
+  std::string css;
+  if (AppendCssColor(css, color)) {
+    style += property;
+    style += css;
+    style += ';';
+  }
+}
+
+void AppendTabId(std::string& out, const TIWTabControl& tabs, size_t index) {
+  AppendEscaped(out, tabs.GetName());
+  out += "-t";
+  AppendNumber(out, static_cast<int64_t>(index));
+}
+
+}  // namespace
+
+// --- TIWRegion ----------------------------------------------------------------------------------
+
+const rtl::TClassInfo& TIWRegion::StaticClassInfo() {
+  static const rtl::TClassInfo info = rtl::TClassBuilder<TIWRegion, TIWContainer>("TIWRegion")
+                                          .Property("Color", &TIWRegion::FColor)
+                                          .Default(clNone)
+                                          .Property("BorderWidth", &TIWRegion::FBorderWidth)
+                                          .Default(0)
+                                          .Property("BorderColor", &TIWRegion::FBorderColor)
+                                          .Default(clBlack);
+  return info;
+}
+
+TIWRegion::TIWRegion(rtl::TComponent* AOwner) : TIWContainer(AOwner) {}
+
+std::string TIWRegion::BoxStyle() const {
+  std::string style;
+  AppendColorDeclaration(style, "background-color:", FColor);
+  if (FBorderWidth > 0) {
+    style += "border:";
+    AppendNumber(style, FBorderWidth);
+    style += "px solid ";
+    if (!AppendCssColor(style, FBorderColor)) {
+      style += "currentColor";
+    }
+    style += ";box-sizing:border-box;";
+  }
+  return style;
+}
+
+void TIWRegion::Render(TRenderContext& context) const {
+  std::string style = BoxStyle();
+  context.AppendContainerStyle(style);
+  context.OpenElement("div", *this, "iw-region", style);
+  context.Out() += '>';
+  context.RenderChildren(this);
+  context.Out() += "</div>";
+}
+
+// --- TIWTabControl ------------------------------------------------------------------------------
+
+const rtl::TClassInfo& TIWTabControl::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TIWTabControl, TIWContainer>("TIWTabControl")
+          .Property("ActivePage", &TIWTabControl::FActivePage)
+          .Default(0)
+          .Property("ActiveTabColor", &TIWTabControl::FActiveTabColor)
+          .Default(clNone)
+          .Property("InactiveTabColor", &TIWTabControl::FInactiveTabColor)
+          .Default(clNone)
+          .SubObject("ActiveTabFont", [](const TIWTabControl& t) { return &t.FActiveTabFont; })
+          .SubObject("InactiveTabFont", [](const TIWTabControl& t) { return &t.FInactiveTabFont; });
+  return info;
+}
+
+TIWTabControl::TIWTabControl(rtl::TComponent* AOwner) : TIWContainer(AOwner) {}
+
+std::vector<TIWTabPage*> TIWTabControl::GetPages() const {
+  std::vector<TIWTabPage*> pages;
+  if (const rtl::TComponent* owner = GetOwner()) {
+    for (int i = 0; i < owner->GetComponentCount(); ++i) {
+      auto* page = dynamic_cast<TIWTabPage*>(owner->GetComponent(i));
+      if (page != nullptr && page->GetParent() == this) {
+        pages.push_back(page);
+      }
+    }
+  }
+  return pages;
+}
+
+int TIWTabControl::ShownPage() const {
+  const std::vector<TIWTabPage*> pages = GetPages();
+  const auto count = static_cast<int>(pages.size());
+  if (FActivePage >= 0 && FActivePage < count &&
+      pages[static_cast<size_t>(FActivePage)]->GetVisible()) {
+    return FActivePage;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (pages[static_cast<size_t>(i)]->GetVisible()) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+void TIWTabControl::CheckChild(const TIWControl& control) const {
+  if (dynamic_cast<const TIWTabPage*>(&control) == nullptr) {
+    throw EWebError("Only tab pages can be placed on tab control " + GetName() + "; " +
+                    control.GetName() + " is a " + control.ClassName());
+  }
+}
+
+std::string TIWTabControl::TabStripStyle() const {
+  // The browser switches pages without the server, so both looks travel as custom properties
+  // and the style sheet applies them by aria-selected.
+  std::string style;
+  AppendColorDeclaration(style, "--iw-on-bg:", FActiveTabColor);
+  AppendColorDeclaration(style, "--iw-on-fg:", FActiveTabFont.GetColor());
+  AppendColorDeclaration(style, "--iw-off-bg:", FInactiveTabColor);
+  AppendColorDeclaration(style, "--iw-off-fg:", FInactiveTabFont.GetColor());
+  if (const std::string font = FActiveTabFont.Shorthand(); !font.empty()) {
+    style += "--iw-on-font:" + font + ";";
+  }
+  if (const std::string font = FInactiveTabFont.Shorthand(); !font.empty()) {
+    style += "--iw-off-font:" + font + ";";
+  }
+  AppendColorDeclaration(style, "background-color:", FInactiveTabColor);
+  return style;
+}
+
+void TIWTabControl::Render(TRenderContext& context) const {
+  const std::vector<TIWTabPage*> pages = GetPages();
+  const int shown = ShownPage();
+  const bool enabled = context.IsEnabled(*this);
+  std::string& out = context.Out();
+  context.OpenElement("div", *this, "iw-tabs", TabStripStyle());
+  out += "><div role=\"tablist\" class=\"iw-tablist\"";
+  context.AppendAccessibleName(*this);
+  out += '>';
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (!pages[i]->GetVisible()) {
+      continue;
+    }
+    const bool selected = static_cast<int>(i) == shown;
+    out += "<button type=\"button\" role=\"tab\" id=\"";
+    AppendTabId(out, *this, i);
+    out += "\" aria-controls=\"";
+    AppendEscaped(out, pages[i]->GetName());
+    out += selected ? "\" aria-selected=\"true\" tabindex=\"0\""
+                    : "\" aria-selected=\"false\" tabindex=\"-1\"";
+    out += enabled ? ">" : " disabled>";
+    AppendEscaped(out, pages[i]->GetTitle());
+    out += "</button>";
+  }
+  out += "</div>";
+  context.RenderChildren(this);
+  out += "<input type=\"hidden\" name=\"";
+  AppendEscaped(out, GetName());
+  out += "\" value=\"";
+  AppendNumber(out, shown);
+  out += "\"></div>";
+  context.Record(*this, {.TakesValue = true});
+}
+
+bool TIWTabControl::AcceptsValue(std::string_view value) const {
+  const std::vector<TIWTabPage*> pages = GetPages();
+  int index = 0;
+  return ParseIndex(value, static_cast<int>(pages.size()), index) &&
+         pages[static_cast<size_t>(index)]->GetVisible();
+}
+
+void TIWTabControl::ApplyValue(const std::optional<std::string>& value) {
+  int index = 0;
+  if (value && ParseIndex(*value, static_cast<int>(GetPages().size()), index)) {
+    FActivePage = index;
+  }
+}
+
+// --- TIWTabPage ---------------------------------------------------------------------------------
+
+const rtl::TClassInfo& TIWTabPage::StaticClassInfo() {
+  static const rtl::TClassInfo info = rtl::TClassBuilder<TIWTabPage, TIWRegion>("TIWTabPage")
+                                          .Property("Title", &TIWTabPage::FTitle);
+  return info;
+}
+
+TIWTabPage::TIWTabPage(rtl::TComponent* AOwner) : TIWRegion(AOwner) {}
+
+TIWTabControl* TIWTabPage::GetTabControl() const {
+  return dynamic_cast<TIWTabControl*>(GetParent());
+}
+
+void TIWTabPage::CheckParent(const TIWContainer& container) const {
+  if (dynamic_cast<const TIWTabControl*>(&container) == nullptr) {
+    throw EWebError("Tab page " + GetName() + " must be placed on a tab control, not on " +
+                    container.GetName());
+  }
+}
+
+void TIWTabPage::Render(TRenderContext& context) const {
+  const TIWTabControl* tabs = GetTabControl();
+  if (tabs == nullptr) {
+    return;  // a page taken off its tab control shows nowhere
+  }
+  const std::vector<TIWTabPage*> pages = tabs->GetPages();
+  size_t index = 0;
+  while (index < pages.size() && pages[index] != this) {
+    ++index;
+  }
+  std::string style = BoxStyle();
+  context.AppendContainerStyle(style);
+  std::string& out = context.Out();
+  context.OpenElement("div", *this, "iw-tabpage", style, false);
+  out += " role=\"tabpanel\" aria-labelledby=\"";
+  AppendTabId(out, *tabs, index);
+  out += '"';
+  out += static_cast<int>(index) == tabs->ShownPage() ? ">" : " hidden>";
+  context.RenderChildren(this);
+  out += "</div>";
+}
+
+}  // namespace web

@@ -1,0 +1,106 @@
+// Colour numbers as CSS and the font sub-object.
+#include "platform/web/Graphics.h"
+
+#include "platform/rtl/ClassBuilder.h"
+
+namespace web {
+namespace {
+
+std::string SafeFamily(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+        c == '-' || c == '_') {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool AppendCssColor(std::string& out, TColor color) {
+  if (color < 0 || color > 0xFFFFFF) {
+    return false;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto value = static_cast<uint32_t>(color);
+  const uint32_t red = value & 0xFF, green = (value >> 8) & 0xFF, blue = (value >> 16) & 0xFF;
+  out += '#';
+  for (const uint32_t part : {red, green, blue}) {
+    out += kHex[part >> 4];
+    out += kHex[part & 0xF];
+  }
+  return true;
+}
+
+const rtl::TClassInfo& TIWFont::StaticClassInfo() {
+  static const rtl::TClassInfo info = rtl::TClassBuilder<TIWFont, rtl::TPersistent>("TIWFont")
+                                          .Property("Name", &TIWFont::FName)
+                                          .Property("Size", &TIWFont::FSize)
+                                          .Default(0)
+                                          .Property("Color", &TIWFont::FColor)
+                                          .Default(clNone)
+                                          .Property("Bold", &TIWFont::FBold)
+                                          .Default(false)
+                                          .Property("Italic", &TIWFont::FItalic)
+                                          .Default(false)
+                                          .Property("Underline", &TIWFont::FUnderline)
+                                          .Default(false);
+  return info;
+}
+
+void TIWFont::Assign(const rtl::TPersistent* source) {
+  const auto* font = dynamic_cast<const TIWFont*>(source);
+  if (font == nullptr) {
+    TPersistent::Assign(source);
+    return;
+  }
+  FName = font->FName;
+  FSize = font->FSize;
+  FColor = font->FColor;
+  FBold = font->FBold;
+  FItalic = font->FItalic;
+  FUnderline = font->FUnderline;
+}
+
+void TIWFont::AppendCss(std::string& out) const {
+  if (const std::string family = SafeFamily(FName); !family.empty()) {
+    out += "font-family:'" + family + "',sans-serif;";
+  }
+  if (FSize > 0) {
+    out += "font-size:" + std::to_string(FSize) + "pt;";
+  }
+  if (FBold) {
+    out += "font-weight:bold;";
+  }
+  if (FItalic) {
+    out += "font-style:italic;";
+  }
+  if (FUnderline) {
+    out += "text-decoration:underline;";
+  }
+  std::string color;
+  if (AppendCssColor(color, FColor)) {
+    out += "color:" + color + ";";
+  }
+}
+
+std::string TIWFont::Shorthand() const {
+  const std::string family = SafeFamily(FName);
+  if (family.empty() && FSize <= 0) {
+    return {};
+  }
+  std::string out;
+  if (FItalic) {
+    out += "italic ";
+  }
+  if (FBold) {
+    out += "bold ";
+  }
+  out += FSize > 0 ? std::to_string(FSize) + "pt " : "10pt ";
+  out += family.empty() ? "sans-serif" : "'" + family + "',sans-serif";
+  return out;
+}
+
+}  // namespace web

@@ -1,0 +1,45 @@
+// Layout managers: how a form places controls inside their containers. TIWContainerLayout, the
+// default, puts every control at its design coordinates; TIWFlowLayout lets controls flow one after
+// another, wrapping at the container's edge. Both render a container's controls in tab order, so
+// the keyboard follows it. A form without a layout manager behaves as with TIWContainerLayout.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Component.h"
+
+namespace web {
+
+class TIWControl;
+
+class TIWContainerLayout : public rtl::TComponent {
+  RTL_CLASS(TIWContainerLayout)
+
+ public:
+  explicit TIWContainerLayout(rtl::TComponent* AOwner);
+
+  // The controls of one container in rendering order: those with a tab order ascending, then the
+  // others in creation order.
+  static std::vector<const TIWControl*> InTabOrder(std::vector<const TIWControl*> controls);
+
+  // Appends the CSS that places `control` inside its container.
+  virtual void AppendPlacement(std::string& style, const TIWControl& control) const;
+  // Appends the CSS that arranges the content of a container (a region, a tab page, the form).
+  virtual void AppendContainerStyle(std::string& style) const;
+
+  // The placement at design coordinates, which the default layout uses.
+  static void AppendDesignPlacement(std::string& style, const TIWControl& control);
+};
+
+class TIWFlowLayout : public TIWContainerLayout {
+  RTL_CLASS(TIWFlowLayout)
+
+ public:
+  using TIWContainerLayout::TIWContainerLayout;
+
+  void AppendPlacement(std::string& style, const TIWControl& control) const override;
+  void AppendContainerStyle(std::string& style) const override;
+};
+
+}  // namespace web

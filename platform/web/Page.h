@@ -1,0 +1,28 @@
+// The HTML document of a form: head with the framework's style sheet and script, the post-back
+// form with its hidden fields, the error message, and the controls placed by the form's layout.
+// The page carries no inline script and no event handler attributes; the framework's script reads
+// data attributes instead.
+#pragma once
+
+#include <string>
+
+#include "platform/web/Render.h"
+
+namespace web {
+
+class TIWAppForm;
+
+// URLs of the framework's own files.
+inline constexpr std::string_view kScriptURL = "/iw/iwsec.js";
+inline constexpr std::string_view kStyleSheetURL = "/iw/iwsec.css";
+
+// The whole page. `record` receives what was rendered; its FormInstance and Sequence must be set
+// by the caller, as they are written into the page. `message` (escaped) is shown at the top.
+std::string RenderDocument(const TIWAppForm& form, const std::string& token,
+                           const std::string& message, TRenderRecord& record);
+
+// Only the controls, as they appear inside the page; for comparing states around an
+// asynchronous event.
+std::string RenderControls(const TIWAppForm& form, TRenderRecord& record);
+
+}  // namespace web

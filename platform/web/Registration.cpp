@@ -1,0 +1,27 @@
+// The classes a form resource may name.
+#include "platform/web/Registration.h"
+
+#include "platform/rtl/TypeInfo.h"
+#include "platform/web/Containers.h"
+#include "platform/web/Layout.h"
+#include "platform/web/StdControls.h"
+#include "platform/web/TreeView.h"
+
+namespace web {
+
+void RegisterWebClasses() {
+  static const bool registered = [] {
+    for (const rtl::TClassInfo* info :
+         {&TIWLabel::StaticClassInfo(), &TIWButton::StaticClassInfo(), &TIWEdit::StaticClassInfo(),
+          &TIWRadioGroup::StaticClassInfo(), &TIWImageFile::StaticClassInfo(),
+          &TIWRegion::StaticClassInfo(), &TIWTabControl::StaticClassInfo(),
+          &TIWTabPage::StaticClassInfo(), &TIWTreeView::StaticClassInfo(),
+          &TIWContainerLayout::StaticClassInfo(), &TIWFlowLayout::StaticClassInfo()}) {
+      rtl::RegisterClass(*info);
+    }
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace web

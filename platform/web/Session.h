@@ -1,0 +1,110 @@
+// One browser session: its data, its stack of shown forms and the record of the page it was last
+// sent. Requests of a session are handled one at a time (the application holds the session's
+// lock around each); a session's forms and data are used only from within those requests.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/rtl/Component.h"
+#include "platform/web/Form.h"
+#include "platform/web/Render.h"
+#include "platform/web/Request.h"
+
+namespace web {
+
+class WebApplication;
+
+class Session {
+ public:
+  Session(WebApplication& application, std::string id);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  // Destroys the shown forms, the most recent first, then the session data.
+  ~Session();
+
+  WebApplication& GetApplication() const { return FApplication; }
+  // The id the session cookie carries; changes with RenewId.
+  const std::string& GetId() const { return FId; }
+  // The anti-forgery token every post-back of this session must carry.
+  const std::string& GetToken() const { return FToken; }
+
+  // The host's data of this session (created by the application's session data factory); null
+  // when the host keeps none. Owned by the session.
+  rtl::TComponent* GetData() const { return FData.get(); }
+  void SetData(std::unique_ptr<rtl::TComponent> data) { FData = std::move(data); }
+
+  // Creates a form of class T without owner: reads its resource and runs its create event. The
+  // caller owns the form until it hands it to Show.
+  template <class T>
+  std::unique_ptr<T> CreateForm() {
+    static_assert(std::is_base_of_v<TIWAppForm, T>, "forms derive from TIWAppForm");
+    auto form = std::make_unique<T>(TIWFormCreation(*this, ++FLastInstance));
+    form->Initialize();
+    return form;
+  }
+
+  // Makes `form`, created by this session, the active form; the session owns it from now on.
+  // Raises EWebError for a form of another session.
+  TIWAppForm* Show(std::unique_ptr<TIWAppForm> form);
+  template <class T>
+  T* Show(std::unique_ptr<T> form) {
+    return static_cast<T*>(Show(std::unique_ptr<TIWAppForm>(std::move(form))));
+  }
+  // The form on top of the stack; null before the first page or after the last form ended.
+  TIWAppForm* GetActiveForm() const;
+  // The shown forms, the first shown at index 0.
+  int GetFormCount() const { return static_cast<int>(FForms.size()); }
+  TIWAppForm* GetForm(int index) const;
+  // Ends `form` once the current request is done. Raises EWebError when it is not shown.
+  void Release(TIWAppForm& form);
+
+  // Sign-in: the session gets a new id once the current request is done, and the old one stops
+  // working. Sign-out: the session ends once the current request is done.
+  void RenewId() { FRenewRequested = true; }
+  void Terminate() { FTerminated = true; }
+  bool IsTerminated() const { return FTerminated; }
+
+  // Framework (WebApplication), with the session's lock held.
+  std::mutex& Lock() { return FLock; }
+  // GET of the page: renders the active form (the main form when none is shown).
+  Response HandlePage();
+  // A post-back (`async` false) or an asynchronous event from the page's script.
+  Response HandlePost(std::string_view body, bool async);
+  // Whether RenewId was called since the last call; clears the request.
+  bool TakeRenewRequest();
+  void SetId(std::string id) { FId = std::move(id); }
+  // The record of the last rendered page.
+  const TRenderRecord& GetRenderRecord() const { return FRecord; }
+
+ private:
+  struct PostBack;
+
+  TIWAppForm& EnsureActiveForm();
+  void ProcessReleases();
+  Response RenderPage(std::string message);
+  Refusal Check(TIWAppForm& form, const TFormFields& fields, bool async, PostBack& post) const;
+  Refusal CheckEvent(TIWAppForm& form, PostBack& post, bool async) const;
+  void ApplyValues(TIWAppForm& form, const TFormFields& fields);
+  static void FireEvent(const PostBack& post, const TFormFields& fields);
+  Response Refuse(Refusal refusal, bool async);
+  Response AsyncAnswer(TIWAppForm& form, const TFormFields& fields, const PostBack& post);
+
+  WebApplication& FApplication;
+  std::string FId;
+  std::string FToken;
+  std::mutex FLock;
+  std::unique_ptr<rtl::TComponent> FData;
+  std::vector<std::unique_ptr<TIWAppForm>> FForms;  // the stack; back() is active
+  std::vector<TIWAppForm*> FReleased;
+  int FLastInstance = 0;
+  uint64_t FSequence = 0;
+  TRenderRecord FRecord;
+  bool FRenewRequested = false;
+  bool FTerminated = false;
+};
+
+}  // namespace web

@@ -1,0 +1,412 @@
+// The harness's browser session.
+#include "platform/web/testing/TestSession.h"
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "platform/web/Html.h"
+#include "platform/web/TreeView.h"
+
+namespace web::testing {
+namespace {
+
+// Just enough JSON for the asynchronous answers: objects, arrays, strings and literals.
+struct TJson {
+  enum class Kind { Null, Boolean, Number, String, Array, Object } Type = Kind::Null;
+  bool Boolean = false;
+  std::string String;
+  std::vector<TJson> Items;
+  std::map<std::string, TJson> Members;
+
+  const TJson* Member(const std::string& name) const {
+    const auto it = Members.find(name);
+    return it == Members.end() ? nullptr : &it->second;
+  }
+};
+
+class TJsonReader {
+ public:
+  explicit TJsonReader(std::string_view text) : FText(text) {}
+
+  TJson Read() {
+    TJson value = Value();
+    Blanks();
+    if (FAt != FText.size()) {
+      Fail();
+    }
+    return value;
+  }
+
+ private:
+  [[noreturn]] void Fail() const {
+    throw THarnessError("The asynchronous answer is not valid JSON: " + std::string(FText));
+  }
+  void Blanks() {
+    while (FAt < FText.size() && std::string_view(" \t\r\n").find(FText[FAt]) != FText.npos) {
+      ++FAt;
+    }
+  }
+  bool Take(char c) {
+    Blanks();
+    if (FAt < FText.size() && FText[FAt] == c) {
+      ++FAt;
+      return true;
+    }
+    return false;
+  }
+  void Expect(char c) {
+    if (!Take(c)) {
+      Fail();
+    }
+  }
+
+  TJson Value() {
+    Blanks();
+    TJson value;
+    if (Take('{')) {
+      value.Type = TJson::Kind::Object;
+      while (!Take('}')) {
+        if (!value.Members.empty()) {
+          Expect(',');
+        }
+        std::string name = StringBody();
+        Expect(':');
+        value.Members[name] = Value();
+      }
+    } else if (Take('[')) {
+      value.Type = TJson::Kind::Array;
+      while (!Take(']')) {
+        if (!value.Items.empty()) {
+          Expect(',');
+        }
+        value.Items.push_back(Value());
+      }
+    } else if (FAt < FText.size() && FText[FAt] == '"') {
+      value.Type = TJson::Kind::String;
+      value.String = StringBody();
+    } else {
+      Literal(value);
+    }
+    return value;
+  }
+
+  void Literal(TJson& value) {
+    for (const auto& [word, kind, flag] : {std::tuple{"true", TJson::Kind::Boolean, true},
+                                           std::tuple{"false", TJson::Kind::Boolean, false},
+                                           std::tuple{"null", TJson::Kind::Null, false}}) {
+      const std::string_view text(word);
+      if (FText.substr(FAt, text.size()) == text) {
+        FAt += text.size();
+        value.Type = kind;
+        value.Boolean = flag;
+        return;
+      }
+    }
+    const size_t start = FAt;
+    while (FAt < FText.size() &&
+           std::string_view("-+.eE0123456789").find(FText[FAt]) != FText.npos) {
+      ++FAt;
+    }
+    if (FAt == start) {
+      Fail();
+    }
+    value.Type = TJson::Kind::Number;
+  }
+
+  std::string StringBody() {
+    Expect('"');
+    std::string out;
+    while (FAt < FText.size() && FText[FAt] != '"') {
+      char c = FText[FAt++];
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (FAt >= FText.size()) {
+        Fail();
+      }
+      c = FText[FAt++];
+      if (c == 'u') {
+        if (FAt + 4 > FText.size()) {
+          Fail();
+        }
+        const unsigned code =
+            static_cast<unsigned>(std::stoul(std::string(FText.substr(FAt, 4)), nullptr, 16));
+        FAt += 4;
+        AppendUtf8(out, code);
+      } else {
+        out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+      }
+    }
+    Expect('"');
+    return out;
+  }
+
+  std::string_view FText;
+  size_t FAt = 0;
+};
+
+}  // namespace
+
+TScopedModule::TScopedModule(std::string name, std::vector<const rtl::TResourceTable*> tables)
+    : FModule(std::move(name), std::move(tables)) {
+  rtl::RegisterModule(FModule);
+}
+
+TScopedModule::~TScopedModule() {
+  rtl::UnregisterModule(FModule);
+}
+
+TTestSession::TTestSession(WebApplication& application) : FApplication(application) {}
+
+const Response& TTestSession::Send(Request request) {
+  if (!FCookie.empty()) {
+    request.Cookies[FApplication.GetCookieName()] = FCookie;
+  }
+  FResponse = FApplication.Handle(request);
+  const std::string_view cookie = FResponse.Header("Set-Cookie");
+  const std::string prefix = FApplication.GetCookieName() + "=";
+  if (cookie.substr(0, prefix.size()) == prefix) {
+    const std::string_view rest = cookie.substr(prefix.size());
+    FCookie = std::string(rest.substr(0, rest.find(';')));
+  }
+  return FResponse;
+}
+
+const Response& TTestSession::Open() {
+  Request request;
+  request.Method = "GET";
+  request.Path = "/";
+  Send(std::move(request));
+  if (FResponse.Status != 200) {
+    throw THarnessError("The page answered " + std::to_string(FResponse.Status) + ": " +
+                        FResponse.Body);
+  }
+  FPage.Load(FResponse.Body);
+  return FResponse;
+}
+
+const Response& TTestSession::Post(const TFormFields& fields, bool async) {
+  Request request;
+  request.Method = "POST";
+  request.Path = async ? "/async" : "/";
+  request.Headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+  request.Body = EncodeFormUrlEncoded(fields);
+  Send(std::move(request));
+  if (!async && FResponse.Status == 200) {
+    FPage.Load(FResponse.Body);
+  }
+  return FResponse;
+}
+
+std::string TTestSession::ErrorMessage() const {
+  return FPage.ElementText("IW_Error");
+}
+
+bool TTestSession::IsShown(const std::string& id) const {
+  const THtmlTag* tag = FPage.FindById(id);
+  return tag != nullptr && !tag->Has("hidden");
+}
+
+bool TTestSession::IsEnabled(const std::string& id) const {
+  const THtmlTag* tag = FPage.FindById(id);
+  return tag != nullptr && !tag->Has("hidden") && !tag->Has("disabled") &&
+         tag->Get("aria-disabled") != "true";
+}
+
+std::string TTestSession::FieldValue(const std::string& name) const {
+  for (const auto& [field, value] : FPage.Fields()) {
+    if (field == name) {
+      return value;
+    }
+  }
+  return {};
+}
+
+Session& TTestSession::GetSession() const {
+  auto session = FApplication.FindSession(FCookie);
+  if (session == nullptr) {
+    throw THarnessError("The browser has no live session; call Open first");
+  }
+  return *session;  // the application keeps it alive while it is live
+}
+
+TIWAppForm& TTestSession::ActiveForm() const {
+  TIWAppForm* form = GetSession().GetActiveForm();
+  if (form == nullptr) {
+    throw THarnessError("The session shows no form");
+  }
+  return *form;
+}
+
+const THtmlTag& TTestSession::RequireTag(const std::string& id, const char* what) const {
+  const THtmlTag* tag = FPage.FindById(id);
+  if (tag == nullptr) {
+    throw THarnessError(std::string("There is no ") + what + " " + id + " on the page");
+  }
+  return *tag;
+}
+
+void TTestSession::RequireUsable(const THtmlTag& tag, const std::string& id) const {
+  if (tag.Has("hidden")) {
+    throw THarnessError(id + " is hidden on the page");
+  }
+  if (tag.Has("disabled") || tag.Get("aria-disabled") == "true") {
+    throw THarnessError(id + " is disabled on the page");
+  }
+}
+
+void TTestSession::PostEvent(const std::string& control, const std::string& item) {
+  TFormFields fields = FPage.Fields();
+  for (auto& [name, value] : fields) {
+    if (name == "IW_Event") {
+      value = control;
+    } else if (name == "IW_Item") {
+      value = item;
+    }
+  }
+  Post(fields);
+}
+
+void TTestSession::Click(const std::string& button) {
+  const THtmlTag& tag = RequireTag(button, "button");
+  if (tag.Name != "button") {
+    throw THarnessError(button + " is not a button");
+  }
+  RequireUsable(tag, button);
+  if (tag.Has("data-confirm")) {
+    FConfirmations.push_back(tag.Get("data-confirm"));
+    if (!FAcceptConfirmations) {
+      return;  // a declined confirmation submits nothing
+    }
+  }
+  TFormFields fields = FPage.Fields();
+  fields.emplace_back(tag.Get("name"), tag.Get("value"));  // the submitter's own pair
+  Post(fields);
+}
+
+int TTestSession::TreeItemId(const std::string& tree, int index) const {
+  const auto& view = Control<TIWTreeView>(tree);
+  const int id = view.GetItem(index)->GetId();
+  const std::string pageTree = FPage.ElementHtml(tree);
+  if (pageTree.find("data-i=\"" + std::to_string(id) + "\"") == std::string::npos) {
+    throw THarnessError("Item " + std::to_string(index) + " of " + tree + " is not on the page");
+  }
+  return id;
+}
+
+void TTestSession::ClickTreeItem(const std::string& tree, int index) {
+  const THtmlTag& tag = RequireTag(tree, "tree");
+  RequireUsable(tag, tree);
+  if (!tag.Has("data-click")) {
+    throw THarnessError("The items of " + tree + " cannot be clicked");
+  }
+  PostEvent(tree, std::to_string(TreeItemId(tree, index)));
+}
+
+void TTestSession::Type(const std::string& edit, const std::string& text) {
+  const THtmlTag& tag = RequireTag(edit, "edit");
+  RequireUsable(tag, edit);
+  if (tag.Name != "input" || tag.Has("readonly") || !tag.Has("name")) {
+    throw THarnessError(edit + " does not take input");
+  }
+  FPage.SetField(tag.Get("name"), text);
+  if (tag.Get("data-async") != "keyup") {
+    return;
+  }
+  TFormFields fields = FPage.Fields();
+  for (auto& [name, value] : fields) {
+    if (name == "IW_Event") {
+      value = edit;
+    }
+  }
+  ApplyAsyncAnswer(Post(fields, true));
+}
+
+void TTestSession::ApplyAsyncAnswer(const Response& response) {
+  const TJson answer = TJsonReader(response.Body).Read();
+  const TJson* reload = answer.Member("reload");
+  if (answer.Member("refused") != nullptr || (reload != nullptr && reload->Boolean)) {
+    Open();  // as the script does
+    return;
+  }
+  if (const TJson* controls = answer.Member("controls")) {
+    for (const TJson& control : controls->Items) {
+      const std::string id = control.Member("id")->String;
+      if (!FPage.ReplaceElement(id, control.Member("html")->String)) {
+        throw THarnessError("The asynchronous answer changes " + id + ", which is not on the page");
+      }
+    }
+  }
+  const TJson* error = answer.Member("error");
+  const std::string message = error != nullptr ? error->String : std::string();
+  FPage.ReplaceElement("IW_Error",
+                       message.empty()
+                           ? "<div id=\"IW_Error\" class=\"iw-error\" role=\"alert\" hidden></div>"
+                           : "<div id=\"IW_Error\" class=\"iw-error\" role=\"alert\">" +
+                                 EscapeHtml(message) + "</div>");
+}
+
+void TTestSession::Choose(const std::string& radioGroup, int index) {
+  const THtmlTag& group = RequireTag(radioGroup, "radio group");
+  RequireUsable(group, radioGroup);
+  const std::string value = std::to_string(index);
+  bool found = false;
+  for (const THtmlTag& tag : FPage.Tags()) {
+    found = found ||
+            (tag.Name == "input" && tag.Get("type") == "radio" && tag.Get("name") == radioGroup &&
+             tag.Get("value") == value && !tag.Has("disabled"));
+  }
+  if (!found) {
+    throw THarnessError(radioGroup + " has no item " + value + " to choose");
+  }
+  FPage.SetField(radioGroup, value);
+  if (group.Has("data-submit")) {
+    PostEvent(radioGroup, "");
+  }
+}
+
+void TTestSession::SetChecked(const std::string& checkBox, bool checked) {
+  const THtmlTag& tag = RequireTag(checkBox, "check box");
+  RequireUsable(tag, checkBox);
+  if (tag.Get("type") != "checkbox" || !tag.Has("name")) {
+    throw THarnessError(checkBox + " is not a check box that takes input");
+  }
+  FPage.SetField(tag.Get("name"), checked ? std::optional<std::string>("on") : std::nullopt);
+}
+
+void TTestSession::SelectTab(const std::string& tabControl, int page) {
+  const THtmlTag& tab = RequireTag(tabControl + "-t" + std::to_string(page), "tab");
+  RequireUsable(tab, tabControl + "-t" + std::to_string(page));
+  FPage.SetField(tabControl, std::to_string(page));
+}
+
+void TTestSession::ToggleTreeItem(const std::string& tree, int index) {
+  const std::string id = std::to_string(TreeItemId(tree, index));
+  std::string state = FieldValue(tree);  // "o=1,2;s=0"
+  const size_t separator = state.find(";s=");
+  std::vector<std::string> open;
+  std::string list = state.substr(2, separator - 2);
+  bool wasOpen = false;
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    std::string entry = list.substr(0, comma);
+    list = comma == std::string::npos ? std::string() : list.substr(comma + 1);
+    if (entry == id) {
+      wasOpen = true;
+    } else {
+      open.push_back(std::move(entry));
+    }
+  }
+  if (!wasOpen) {
+    open.push_back(id);
+  }
+  std::string value = "o=";
+  for (size_t i = 0; i < open.size(); ++i) {
+    value += (i == 0 ? "" : ",") + open[i];
+  }
+  FPage.SetField(tree, value + state.substr(separator));
+}
+
+}  // namespace web::testing

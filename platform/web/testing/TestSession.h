@@ -1,0 +1,118 @@
+// The test harness of the web framework: a browser session against an in-process application.
+// It keeps the session cookie, reads the rendered page and acts on it as a person would: clicking
+// a button (answering its confirmation), clicking a tree item, typing into an edit (with its
+// asynchronous key-up), choosing a radio item, checking a box, switching tabs. Every action
+// checks that a person could do it on the page as rendered and raises THarnessError when not;
+// Post sends anything, for tests of forged requests. The server-side state is at hand too.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Resources.h"
+#include "platform/web/Application.h"
+#include "platform/web/testing/PageModel.h"
+
+namespace web::testing {
+
+class THarnessError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Registers a resource module (the test binary's form resources) for its lifetime.
+class TScopedModule {
+ public:
+  TScopedModule(std::string name, std::vector<const rtl::TResourceTable*> tables);
+  TScopedModule(const TScopedModule&) = delete;
+  TScopedModule& operator=(const TScopedModule&) = delete;
+  ~TScopedModule();
+
+ private:
+  rtl::TResourceModule FModule;
+};
+
+class TTestSession {
+ public:
+  explicit TTestSession(WebApplication& application);
+
+  // Loads the page (GET /), starting the session on first use.
+  const Response& Open();
+
+  // --- What the browser shows.
+  const Response& LastResponse() const { return FResponse; }
+  Refusal LastRefusal() const { return FResponse.Refused; }
+  const std::string& Html() const { return FPage.Html(); }
+  const TPageModel& Page() const { return FPage; }
+  // The message the page shows at its top; empty when none.
+  std::string ErrorMessage() const;
+  // Whether the element is on the page, visible (no hidden placeholder) and enabled.
+  bool IsShown(const std::string& id) const;
+  bool IsEnabled(const std::string& id) const;
+  // The value a submit would send for that field; empty when none would be sent.
+  std::string FieldValue(const std::string& name) const;
+  // The questions the page asked, oldest first.
+  const std::vector<std::string>& Confirmations() const { return FConfirmations; }
+
+  // --- What the server holds.
+  Session& GetSession() const;
+  TIWAppForm& ActiveForm() const;
+  template <class T>
+  T& ActiveFormAs() const {
+    return Cast<T>(ActiveForm(), "the active form");
+  }
+  // The active form's control of that name and class; raises THarnessError otherwise.
+  template <class T>
+  T& Control(const std::string& name) const {
+    rtl::TComponent* component = ActiveForm().FindComponent(name);
+    if (component == nullptr) {
+      throw THarnessError("The active form has no control " + name);
+    }
+    return Cast<T>(*component, name);
+  }
+
+  // --- What a person does.
+  // How the next confirmations are answered (accepted unless told otherwise).
+  void AnswerConfirmations(bool accept) { FAcceptConfirmations = accept; }
+  void Click(const std::string& button);
+  void ClickTreeItem(const std::string& tree, int index);
+  // Replaces the edit's text; sends its key-up when the edit has one.
+  void Type(const std::string& edit, const std::string& text);
+  void Choose(const std::string& radioGroup, int index);
+  void SetChecked(const std::string& checkBox, bool checked);
+  // In the browser only: the choice travels with the next post-back.
+  void SelectTab(const std::string& tabControl, int page);
+  void ToggleTreeItem(const std::string& tree, int index);
+
+  // --- Raw requests.
+  // The fields a submit of the page sends now, without an event.
+  TFormFields PageFields() const { return FPage.Fields(); }
+  // Sends a post-back, or an asynchronous event, with exactly these fields.
+  const Response& Post(const TFormFields& fields, bool async = false);
+  const Response& Send(Request request);
+
+ private:
+  template <class T, class O>
+  static T& Cast(O& object, const std::string& what) {
+    auto* typed = dynamic_cast<T*>(&object);
+    if (typed == nullptr) {
+      throw THarnessError(what + " is a " + object.ClassName() + ", not the class asked for");
+    }
+    return *typed;
+  }
+
+  const THtmlTag& RequireTag(const std::string& id, const char* what) const;
+  void RequireUsable(const THtmlTag& tag, const std::string& id) const;
+  int TreeItemId(const std::string& tree, int index) const;
+  void PostEvent(const std::string& control, const std::string& item);
+  void ApplyAsyncAnswer(const Response& response);
+
+  WebApplication& FApplication;
+  std::string FCookie;
+  Response FResponse;
+  TPageModel FPage;
+  bool FAcceptConfirmations = true;
+  std::vector<std::string> FConfirmations;
+};
+
+}  // namespace web::testing

@@ -1,0 +1,164 @@
+// The request core: the form codec, cookies, routes, and the session table (cookie, new id after
+// sign-in, sign-out).
+#include "platform/web/tests/Fixture.h"
+
+namespace web::tests {
+namespace {
+
+struct CodecRow {
+  const char* Name;
+  std::string Body;
+  std::optional<TFormFields> Fields;
+};
+
+class FormCodec : public ::testing::TestWithParam<CodecRow> {};
+
+TEST_P(FormCodec, DecodesBodiesAndRefusesBrokenEscapes) {
+  EXPECT_EQ(ParseFormUrlEncoded(GetParam().Body), GetParam().Fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormCodec,
+    ::testing::Values(CodecRow{"Empty", "", TFormFields{}},
+                      CodecRow{"Pairs", "a=1&b=2", TFormFields{{"a", "1"}, {"b", "2"}}},
+                      CodecRow{"PlusAndPercent", "q=a+b%26c%3D", TFormFields{{"q", "a b&c="}}},
+                      CodecRow{"RepeatedAndEmpty", "a=&a=x&&b",
+                               TFormFields{{"a", ""}, {"a", "x"}, {"b", ""}}},
+                      CodecRow{"Utf8", "n=%C3%A9", TFormFields{{"n", "\xC3\xA9"}}},
+                      CodecRow{"BrokenEscape", "a=%zz", std::nullopt},
+                      CodecRow{"TruncatedEscape", "a=%4", std::nullopt}),
+    RowName());
+
+TEST(FormCodec, EncodingRoundTrips) {
+  const TFormFields fields = {{"IW_Event", "btOK"}, {"edName", "a b&c=d/\xC3\xA9%"}, {"x", ""}};
+  EXPECT_EQ(ParseFormUrlEncoded(EncodeFormUrlEncoded(fields)), fields);
+}
+
+TEST(Cookies, SplitTrimAndKeepTheFirstOfARepeatedName) {
+  const auto cookies = ParseCookieHeader(" IWSESSION=abc ; other=1;IWSESSION=late; broken; =x");
+  EXPECT_EQ(cookies, (std::map<std::string, std::string>{{"IWSESSION", "abc"}, {"other", "1"}}));
+}
+
+struct RouteRow {
+  const char* Name;
+  std::string Method;
+  std::string Path;
+  int Status;
+  std::string ContentType;  // checked when not empty
+};
+
+class Routes : public WebTest, public ::testing::WithParamInterface<RouteRow> {};
+
+TEST_P(Routes, AnswerWithTheirStatus) {
+  Request request;
+  request.Method = GetParam().Method;
+  request.Path = GetParam().Path;
+  const Response response = App.Handle(request);
+  EXPECT_EQ(response.Status, GetParam().Status) << response.Body;
+  if (!GetParam().ContentType.empty()) {
+    EXPECT_EQ(response.Header("Content-Type"), GetParam().ContentType);
+  }
+  EXPECT_EQ(response.Header("X-Content-Type-Options"), "nosniff");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Routes,
+    ::testing::Values(
+        RouteRow{"Page", "GET", "/", 200, "text/html; charset=utf-8"},
+        RouteRow{"Script", "GET", "/iw/iwsec.js", 200, "text/javascript; charset=utf-8"},
+        RouteRow{"StyleSheet", "GET", "/iw/iwsec.css", 200, "text/css; charset=utf-8"},
+        RouteRow{"Unknown", "GET", "/nothing", 404, ""},
+        RouteRow{"UnregisteredFile", "GET", "/files/nothing.gif", 404, ""},
+        RouteRow{"PutPage", "PUT", "/", 405, ""}, RouteRow{"GetAsync", "GET", "/async", 405, ""},
+        RouteRow{"PostScript", "POST", "/iw/iwsec.js", 405, ""}),
+    RowName());
+
+TEST_F(WebTest, TheFrameworkScriptAndStyleSheetAreServedWhole) {
+  Request request;
+  request.Method = "GET";
+  request.Path = "/iw/iwsec.js";
+  const Response script = App.Handle(request);
+  EXPECT_NE(script.Body.find("data-confirm"), std::string::npos);
+  EXPECT_EQ(script.Header("Content-Length"), std::to_string(script.Body.size()));
+  request.Method = "HEAD";
+  EXPECT_TRUE(App.Handle(request).Body.empty());
+}
+
+TEST_F(WebTest, ANewSessionGetsAnHttpOnlyStrictCookieOnce) {
+  const Response& first = Browser.Open();
+  const std::string cookie(first.Header("Set-Cookie"));
+  EXPECT_NE(cookie.find("IWSESSION="), std::string::npos);
+  EXPECT_NE(cookie.find("; Path=/; HttpOnly; SameSite=Strict"), std::string::npos);
+  EXPECT_GE(Browser.GetSession().GetId().size(), 32u);  // at least 128 random bits
+  EXPECT_TRUE(Browser.Open().Header("Set-Cookie").empty());
+  EXPECT_EQ(App.GetSessionCount(), 1u);
+  web::testing::TTestSession other(App);
+  other.Open();
+  EXPECT_NE(other.GetSession().GetId(), Browser.GetSession().GetId());
+  EXPECT_NE(other.GetSession().GetToken(), Browser.GetSession().GetToken());
+  EXPECT_EQ(App.GetSessionCount(), 2u);
+}
+
+TEST_F(WebTest, AnUnknownSessionCookieStartsANewSession) {
+  Request request;
+  request.Method = "GET";
+  request.Path = "/";
+  request.Cookies["IWSESSION"] = "forged";
+  const Response response = App.Handle(request);
+  EXPECT_EQ(response.Status, 200);
+  EXPECT_EQ(App.FindSession("forged"), nullptr);
+  EXPECT_NE(response.Header("Set-Cookie").find("IWSESSION="), std::string_view::npos);
+}
+
+TEST_F(WebTest, ANewIdAfterSignInRetiresTheOldOne) {
+  Browser.Open();
+  const std::string oldId = Browser.GetSession().GetId();
+  TSampleForm* form = &Sample();
+  Browser.GetSession().RenewId();
+  Browser.Open();
+  EXPECT_EQ(App.FindSession(oldId), nullptr);
+  EXPECT_NE(Browser.GetSession().GetId(), oldId);
+  EXPECT_EQ(&Sample(), form);  // same session, same forms
+  EXPECT_EQ(App.GetSessionCount(), 1u);
+}
+
+TEST_F(WebTest, SignOutEndsTheSessionAndItsCookie) {
+  Browser.Open();
+  const std::string oldId = Browser.GetSession().GetId();
+  bool destroyed = false;
+  Sample().Destroyed = &destroyed;
+  Browser.GetSession().Terminate();
+  const Response& response = Browser.Open();
+  EXPECT_NE(response.Header("Set-Cookie").find("Max-Age=0"), std::string_view::npos);
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(App.FindSession(oldId), nullptr);
+  EXPECT_EQ(App.GetSessionCount(), 0u);
+}
+
+TEST_F(WebTest, SessionDataIsCreatedPerSessionAndFreedWithIt) {
+  int live = 0;
+  struct TCounted : rtl::TComponent {
+    explicit TCounted(int& counter) : TComponent(nullptr), Counter(counter) { ++Counter; }
+    ~TCounted() override { --Counter; }
+    int& Counter;
+  };
+  App.SetSessionData([&](Session&) { return std::make_unique<TCounted>(live); });
+  Browser.Open();
+  EXPECT_EQ(live, 1);
+  EXPECT_NE(dynamic_cast<TCounted*>(Browser.GetSession().GetData()), nullptr);
+  App.EndSession(Browser.GetSession().GetId());
+  EXPECT_EQ(live, 0);
+}
+
+TEST(Application, WithoutAMainFormAnswersAServerError) {
+  WebApplication app;
+  Request request;
+  request.Method = "GET";
+  request.Path = "/";
+  const Response response = app.Handle(request);
+  EXPECT_EQ(response.Status, 500);
+  EXPECT_EQ(response.Body, "The web application has no main form");
+}
+
+}  // namespace
+}  // namespace web::tests
