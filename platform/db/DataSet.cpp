@@ -330,13 +330,11 @@ void TDataSet::GetFieldNames(rtl::TStrings& list) {
 }
 
 const Variant& TDataSet::FieldValue(int index) const {
-  static const Variant kNull = Variant::Null();
   CheckActive();
-  const auto column = static_cast<size_t>(index);
   if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) {
-    return FBuffer.Values[column];
+    return FBuffer.Values[static_cast<size_t>(index)];
   }
-  return FRows.Count() == 0 ? kNull : FRows.At(FCursor).Data.Values[column];
+  return StoredFieldValue(index);
 }
 
 const Variant& TDataSet::StoredFieldValue(int index) const {

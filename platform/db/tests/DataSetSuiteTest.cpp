@@ -37,7 +37,8 @@ TYPED_TEST_SUITE(DataSetSuite, Kinds, KindNames);
 std::string Join(const std::vector<std::string>& items) {
   std::string text;
   for (const std::string& item : items) {
-    text += (text.empty() ? "" : " ") + item;
+    text += text.empty() ? "" : " ";
+    text += item;
   }
   return text;
 }
@@ -309,6 +310,23 @@ TYPED_TEST(DataSetSuite, PostedRecordsSurviveReopenInStorageOrder) {
   EXPECT_TRUE(this->FData.FieldByName("Active")->IsNull());
 }
 
+TYPED_TEST(DataSetSuite, OldValuesAreTheStoredOnes) {
+  this->OpenWithPeople();
+  TField& name = this->Name();
+  const std::pair<std::function<void()>, const char*> steps[] = {
+      {[&] { this->FData.First(); }, "ann/ann"},     {[&] { this->FData.Edit(); }, "ann/ann"},
+      {[&] { name.SetAsString("amy"); }, "amy/ann"}, {[&] { this->FData.Post(); }, "amy/amy"},
+      {[&] { this->FData.Append(); }, "-/-"},        {[&] { name.SetAsString("dan"); }, "dan/-"},
+      {[&] { this->FData.Post(); }, "dan/dan"},
+  };
+  for (const auto& [step, expected] : steps) {
+    SCOPED_TRACE(expected);
+    step();
+    const auto text = [](const Variant& v) { return v.IsNull() ? "-" : v.AsString(); };
+    EXPECT_EQ(text(name.GetAsVariant()) + "/" + text(name.GetOldValue()), expected);
+  }
+}
+
 struct LocateCase {
   const char* name;
   const char* fields;
@@ -446,7 +464,10 @@ class TEventLog : public rtl::TObject, public TDataSetListener {
     data.SetOnNewRecord(TDataSetNotifyEvent(this, &TEventLog::NewRecord));
     data.AddListener(*this);
   }
-  void Add(const char* event) { Log += (Log.empty() ? "" : " ") + std::string(event); }
+  void Add(const char* event) {
+    Log += Log.empty() ? "" : " ";
+    Log += event;
+  }
   void BeforePost(TDataSet*) { Add("BeforePost"); }
   void AfterPost(TDataSet*) { Add("AfterPost"); }
   void BeforeDelete(TDataSet*) { Add("BeforeDelete"); }

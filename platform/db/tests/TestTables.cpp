@@ -38,7 +38,8 @@ std::vector<std::string> Query(const std::string& path, const std::string& sql) 
     std::string row;
     for (int i = 0; i < sqlite3_column_count(statement); ++i) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-      row += (i == 0 ? "" : "|") + (text == nullptr ? std::string("null") : std::string(text));
+      row += i == 0 ? "" : "|";
+      row += text == nullptr ? "null" : text;
     }
     rows.push_back(row);
   }
