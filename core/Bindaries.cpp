@@ -1,0 +1,284 @@
+// The bindaries' type information and their operations on the store's tables.
+#include "core/Bindaries.h"
+
+#include "core/FormPolicy.h"
+#include "core/SecurityManager.h"
+#include "platform/rtl/ClassBuilder.h"
+
+namespace core {
+
+// --- Type information
+
+const rtl::TClassInfo& TzylBindary::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TzylBindary, rtl::TPersistent>("TzylBindary")
+          .Reference("DataSource", &TzylBindary::GetDataSource, &TzylBindary::SetDataSource);
+  return info;
+}
+
+const rtl::TClassInfo& TzylAccessBindary::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TzylAccessBindary, TzylBindary>("TzylAccessBindary")
+          .Property("PermissionField", &TzylAccessBindary::FPermissionField)
+          .Default("permission");
+  return info;
+}
+
+const rtl::TClassInfo& TzylUserAccessBindary::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TzylUserAccessBindary, TzylAccessBindary>("TzylUserAccessBindary")
+          .Property("UserNameField", &TzylUserAccessBindary::FUserNameField)
+          .Default("username");
+  return info;
+}
+
+const rtl::TClassInfo& TzylGroupAccessBindary::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TzylGroupAccessBindary, TzylAccessBindary>("TzylGroupAccessBindary")
+          .Property("GroupNameField", &TzylGroupAccessBindary::FGroupNameField)
+          .Default("group");
+  return info;
+}
+
+const rtl::TClassInfo& TzylGroupMembershipBindary::StaticClassInfo() {
+  using T = TzylGroupMembershipBindary;
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<T, TzylBindary>("TzylGroupMembershipBindary")
+          .Property("UserNameField", &T::FUserNameField)
+          .Default("username")
+          .Property("GroupNameField", &T::FGroupNameField)
+          .Default("group");
+  return info;
+}
+
+const rtl::TClassInfo& TzylUserBindary::StaticClassInfo() {
+  using T = TzylUserBindary;
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<T, TzylBindary>("TzylUserBindary")
+          .Property("UserNameField", &T::FUserNameField)
+          .Default("username")
+          .Property("FullNameField", &T::FFullNameField)
+          .Default("full_name")
+          .Property("PasswordField", &T::FPasswordField)
+          .Default("password")
+          .Property("AccessCountField", &T::FAccessCountField)
+          .Default("access_count")
+          .Property("CreatedDateField", &T::FCreatedDateField)
+          .Default("created_date")
+          .Property("CreatedTimeField", &T::FCreatedTimeField)
+          .Default("created_time")
+          .Property("EnabledField", &T::FEnabledField)
+          .Default("enabled")
+          .Property("LastAccessField", &T::FLastAccessField)
+          .Default("last_access")
+          .Property("LastAccessTimeField", &T::FLastAccessTimeField)
+          .Default("last_access_time")
+          .SubObject("UserPermissions", [](const T& b) { return &b.FUserPermissions; });
+  return info;
+}
+
+const rtl::TClassInfo& TzylGroupBindary::StaticClassInfo() {
+  using T = TzylGroupBindary;
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<T, TzylBindary>("TzylGroupBindary")
+          .Property("GroupNameField", &T::FGroupNameField)
+          .Default("name")
+          .Property("GroupDescriptionField", &T::FGroupDescriptionField)
+          .Default("description")
+          .SubObject("GroupPermissions", [](const T& b) { return &b.FGroupPermissions; })
+          .SubObject("GroupMembershipBindary", [](const T& b) { return &b.FMembership; });
+  return info;
+}
+
+const rtl::TClassInfo& TzylPermissionBindary::StaticClassInfo() {
+  using T = TzylPermissionBindary;
+  static const rtl::TClassInfo info = rtl::TClassBuilder<T, TzylBindary>("TzylPermissionBindary")
+                                          .Property("PermissionField", &T::FPermissionField)
+                                          .Default("name")
+                                          .Property("ItemField", &T::FItemField)
+                                          .Default("item")
+                                          .Property("ActionField", &T::FActionField)
+                                          .Default("action")
+                                          .Property("FormNameField", &T::FFormNameField)
+                                          .Default("form_name");
+  return info;
+}
+
+// --- TzylBindary
+
+void TzylBindary::SetDataSource(db::TDataSource* value) {
+  if (value == FDataSource) {
+    return;
+  }
+  FDataSource = value;
+  if (value != nullptr) {
+    FManager.FreeNotification(value);
+  }
+  FManager.WatchUserPosts();
+}
+
+db::TDataSet* TzylBindary::GetDataSet() const {
+  return FDataSource != nullptr ? FDataSource->GetDataSet() : nullptr;
+}
+
+rtl::TPersistent* TzylBindary::GetOwner() const {
+  return &FManager;
+}
+
+db::TDataSet& TzylBindary::OpenDataSet() const {
+  db::TDataSet* dataSet = GetDataSet();
+  if (dataSet == nullptr) {
+    throw rtl::Exception(Describe() + " has no data set");
+  }
+  FManager.WatchUserPosts();
+  dataSet->Open();
+  return *dataSet;
+}
+
+bool TzylBindary::LocateKey(const rtl::Variant& key) {
+  return OpenDataSet().Locate(KeyField(), key);
+}
+
+// --- Grants
+
+bool TzylAccessBindary::LocateGrant(const std::string& holder, const std::string& permission) {
+  return OpenDataSet().Locate(HolderField() + ";" + FPermissionField,
+                              rtl::VarArrayOf({holder, permission}));
+}
+
+bool TzylAccessBindary::HasGrant(const std::string& holder, const std::string& permission) {
+  return LocateGrant(holder, permission);
+}
+
+bool TzylAccessBindary::AddPermission(const std::string& holder, const std::string& permission) {
+  if (LocateGrant(holder, permission) || !HolderExists(holder) ||
+      !GetManager().GetPermissionBindary()->LocateKey(permission)) {
+    return false;
+  }
+  db::TDataSet& grants = OpenDataSet();
+  grants.Append();
+  grants.FieldByName(HolderField())->SetAsString(holder);
+  grants.FieldByName(FPermissionField)->SetAsString(permission);
+  grants.Post();
+  return true;
+}
+
+bool TzylAccessBindary::RemovePermission(const std::string& holder, const std::string& permission) {
+  if (!LocateGrant(holder, permission)) {
+    return false;
+  }
+  OpenDataSet().Delete();
+  return true;
+}
+
+bool TzylUserAccessBindary::HolderExists(const std::string& holder) {
+  return GetManager().GetUserBindary()->LocateKey(holder);
+}
+
+bool TzylGroupAccessBindary::HolderExists(const std::string& holder) {
+  return GetManager().GetGroupBindary()->LocateKey(holder);
+}
+
+// --- Memberships
+
+bool TzylGroupMembershipBindary::LocateKey(const rtl::Variant& key) {
+  if (!key.IsArray() || key.ArrayLength() != 2) {
+    throw rtl::Exception("A membership is located by an array of user name and group name");
+  }
+  return TzylBindary::LocateKey(key);
+}
+
+bool TzylGroupMembershipBindary::AddMember(const std::string& userName,
+                                           const std::string& groupName) {
+  if (LocateKey(rtl::VarArrayOf({userName, groupName})) ||
+      !GetManager().GetUserBindary()->LocateKey(userName) ||
+      !GetManager().GetGroupBindary()->LocateKey(groupName)) {
+    return false;
+  }
+  db::TDataSet& members = OpenDataSet();
+  members.Append();
+  members.FieldByName(FUserNameField)->SetAsString(userName);
+  members.FieldByName(FGroupNameField)->SetAsString(groupName);
+  members.Post();
+  return true;
+}
+
+void TzylGroupMembershipBindary::RemoveMember(const std::string& userName,
+                                              const std::string& groupName) {
+  if (LocateKey(rtl::VarArrayOf({userName, groupName}))) {
+    OpenDataSet().Delete();
+  }
+}
+
+// --- Users and groups
+
+TzylUserBindary::TzylUserBindary(TzylSecurityManager& manager)
+    : TzylBindary(manager), FUserPermissions(manager) {}
+
+TzylGroupBindary::TzylGroupBindary(TzylSecurityManager& manager)
+    : TzylBindary(manager), FGroupPermissions(manager), FMembership(manager) {}
+
+// --- Policies
+
+void TzylPermissionBindary::StorePolicy(const std::string& policyName,
+                                        const std::string& componentNames,
+                                        const std::string& formName, int policyType) {
+  db::TDataSet& permissions = OpenDataSet();
+  if (LocateKey(policyName)) {
+    const std::string storedForm = permissions.FieldByName(FFormNameField)->GetAsString();
+    if (!storedForm.empty() && storedForm != formName) {
+      throw rtl::Exception("The name " + policyName + " is already used by a policy of form " +
+                           storedForm);
+    }
+    permissions.Edit();
+  } else {
+    permissions.Append();
+    permissions.FieldByName(FPermissionField)->SetAsString(policyName);
+  }
+  try {
+    permissions.FieldByName(FItemField)->SetAsString(componentNames);
+    permissions.FieldByName(FFormNameField)->SetAsString(formName);
+    permissions.FieldByName(FActionField)->SetAsInteger(policyType);
+    permissions.Post();
+  } catch (...) {
+    permissions.Cancel();
+    throw;
+  }
+}
+
+void TzylPermissionBindary::LoadPolicies(const std::string& formName, TzylPolicy& policies) {
+  db::TDataSet& permissions = OpenDataSet();
+  const db::TField* name = permissions.FieldByName(FPermissionField);
+  const db::TField* items = permissions.FieldByName(FItemField);
+  const db::TField* action = permissions.FieldByName(FActionField);
+  const db::TField* form = permissions.FieldByName(FFormNameField);
+  policies.Clear();
+  for (permissions.First(); !permissions.GetEof(); permissions.Next()) {
+    if (form->GetAsString() != formName) {
+      continue;
+    }
+    TzylPolicyItem* policy = policies.Add();
+    policy->SetPolicyName(name->GetAsString());
+    const int64_t type = action->GetAsInteger();
+    policy->SetPolicyType(type >= 0 && type <= 255 ? static_cast<uint8_t>(type) : 255);
+    const std::string text = items->GetAsString();
+    size_t start = 0;
+    while (start < text.size()) {
+      const size_t comma = std::min(text.find(',', start), text.size());
+      if (comma > start) {
+        policy->GetComponentNames()->Add(text.substr(start, comma - start));
+      }
+      start = comma + 1;
+    }
+  }
+}
+
+void TzylPermissionBindary::DeletePolicy(const std::string& formName,
+                                         const std::string& policyName) {
+  db::TDataSet& permissions = OpenDataSet();
+  if (LocateKey(policyName) && permissions.FieldByName(FFormNameField)->GetAsString() == formName) {
+    permissions.Delete();
+  }
+}
+
+}  // namespace core

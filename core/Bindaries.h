@@ -1,0 +1,251 @@
+// Bindaries: each pairs a data source (whose data set holds one table of the security store) with
+// the names of that table's columns, and answers the store's questions about that table by name.
+// Bindaries are sub-objects of the security manager, streamed nested in it; the manager receives
+// the removal notice of a data source and clears every bindary that refers to it.
+//
+// What the store refuses (each operation then reports false and changes nothing):
+// - AddPermission: a grant that exists already, a permission the permission table does not
+//   have, a user or group that does not exist.
+// - AddMember: a membership that exists already, a user or a group that does not exist.
+// - RemovePermission: a grant that does not exist.
+// Names compare exactly (case-sensitive). Operations open a closed data set and leave it open,
+// since LocateKey leaves the data set positioned on the record it found.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/rtl/Object.h"
+
+namespace core {
+
+class TzylSecurityManager;
+class TzylPolicy;
+
+class TzylBindary : public rtl::TPersistent {
+  RTL_CLASS(TzylBindary)
+
+ public:
+  explicit TzylBindary(TzylSecurityManager& manager) : FManager(manager) {}
+
+  db::TDataSource* GetDataSource() const { return FDataSource; }
+  void SetDataSource(db::TDataSource* value);
+  // The data set of the data source, or null when either is unassigned.
+  db::TDataSet* GetDataSet() const;
+  TzylSecurityManager& GetManager() const { return FManager; }
+  rtl::TPersistent* GetOwner() const override;
+
+  // Positions the data set on the record whose key column equals `key` and reports whether there
+  // is one. The membership bindary takes an array of user name and group name.
+  virtual bool LocateKey(const rtl::Variant& key);
+
+ protected:
+  // The key column's name; empty when the bindary has none.
+  virtual std::string KeyField() const = 0;
+  // The data set, opened when closed; raises rtl::Exception naming this bindary when unassigned.
+  db::TDataSet& OpenDataSet() const;
+  virtual std::string Describe() const = 0;
+
+ private:
+  TzylSecurityManager& FManager;
+  db::TDataSource* FDataSource = nullptr;  // not owned; cleared by the manager's removal notice
+};
+
+// A table of grants: one row per (user or group, permission).
+class TzylAccessBindary : public TzylBindary {
+  RTL_CLASS(TzylAccessBindary)
+
+ public:
+  using TzylBindary::TzylBindary;
+
+  const std::string& GetPermissionField() const { return FPermissionField; }
+  void SetPermissionField(const std::string& value) { FPermissionField = value; }
+
+  bool AddPermission(const std::string& holder, const std::string& permission);
+  bool RemovePermission(const std::string& holder, const std::string& permission);
+  // Whether `holder` is granted `permission` in this table.
+  bool HasGrant(const std::string& holder, const std::string& permission);
+
+ protected:
+  // The column naming the user or group that holds the grant.
+  virtual const std::string& HolderField() const = 0;
+  // Whether the user or group exists.
+  virtual bool HolderExists(const std::string& holder) = 0;
+  std::string KeyField() const override { return HolderField(); }
+
+ private:
+  bool LocateGrant(const std::string& holder, const std::string& permission);
+
+  std::string FPermissionField = "permission";
+};
+
+class TzylUserAccessBindary : public TzylAccessBindary {
+  RTL_CLASS(TzylUserAccessBindary)
+
+ public:
+  using TzylAccessBindary::TzylAccessBindary;
+  const std::string& GetUserNameField() const { return FUserNameField; }
+  void SetUserNameField(const std::string& value) { FUserNameField = value; }
+
+ protected:
+  const std::string& HolderField() const override { return FUserNameField; }
+  bool HolderExists(const std::string& holder) override;
+  std::string Describe() const override { return "UserBindary.UserPermissions"; }
+
+ private:
+  std::string FUserNameField = "username";
+};
+
+class TzylGroupAccessBindary : public TzylAccessBindary {
+  RTL_CLASS(TzylGroupAccessBindary)
+
+ public:
+  using TzylAccessBindary::TzylAccessBindary;
+  const std::string& GetGroupNameField() const { return FGroupNameField; }
+  void SetGroupNameField(const std::string& value) { FGroupNameField = value; }
+
+ protected:
+  const std::string& HolderField() const override { return FGroupNameField; }
+  bool HolderExists(const std::string& holder) override;
+  std::string Describe() const override { return "GroupBindary.GroupPermissions"; }
+
+ private:
+  std::string FGroupNameField = "group";
+};
+
+class TzylGroupMembershipBindary : public TzylBindary {
+  RTL_CLASS(TzylGroupMembershipBindary)
+
+ public:
+  using TzylBindary::TzylBindary;
+  const std::string& GetUserNameField() const { return FUserNameField; }
+  void SetUserNameField(const std::string& value) { FUserNameField = value; }
+  const std::string& GetGroupNameField() const { return FGroupNameField; }
+  void SetGroupNameField(const std::string& value) { FGroupNameField = value; }
+
+  // `key` is an array of user name and group name.
+  bool LocateKey(const rtl::Variant& key) override;
+  bool AddMember(const std::string& userName, const std::string& groupName);
+  void RemoveMember(const std::string& userName, const std::string& groupName);
+
+ protected:
+  std::string KeyField() const override { return FUserNameField + ";" + FGroupNameField; }
+  std::string Describe() const override { return "GroupBindary.GroupMembershipBindary"; }
+
+ private:
+  std::string FUserNameField = "username";
+  std::string FGroupNameField = "group";
+};
+
+class TzylUserBindary : public TzylBindary {
+  RTL_CLASS(TzylUserBindary)
+
+ public:
+  explicit TzylUserBindary(TzylSecurityManager& manager);
+
+  const std::string& GetUserNameField() const { return FUserNameField; }
+  void SetUserNameField(const std::string& value) { FUserNameField = value; }
+  const std::string& GetFullNameField() const { return FFullNameField; }
+  void SetFullNameField(const std::string& value) { FFullNameField = value; }
+  const std::string& GetPasswordField() const { return FPasswordField; }
+  void SetPasswordField(const std::string& value) { FPasswordField = value; }
+  const std::string& GetAccessCountField() const { return FAccessCountField; }
+  void SetAccessCountField(const std::string& value) { FAccessCountField = value; }
+  const std::string& GetCreatedDateField() const { return FCreatedDateField; }
+  void SetCreatedDateField(const std::string& value) { FCreatedDateField = value; }
+  const std::string& GetCreatedTimeField() const { return FCreatedTimeField; }
+  void SetCreatedTimeField(const std::string& value) { FCreatedTimeField = value; }
+  const std::string& GetEnabledField() const { return FEnabledField; }
+  void SetEnabledField(const std::string& value) { FEnabledField = value; }
+  const std::string& GetLastAccessField() const { return FLastAccessField; }
+  void SetLastAccessField(const std::string& value) { FLastAccessField = value; }
+  const std::string& GetLastAccessTimeField() const { return FLastAccessTimeField; }
+  void SetLastAccessTimeField(const std::string& value) { FLastAccessTimeField = value; }
+
+  TzylUserAccessBindary* GetUserPermissions() { return &FUserPermissions; }
+
+ protected:
+  std::string KeyField() const override { return FUserNameField; }
+  std::string Describe() const override { return "UserBindary"; }
+
+ private:
+  std::string FUserNameField = "username";
+  std::string FFullNameField = "full_name";
+  std::string FPasswordField = "password";
+  std::string FAccessCountField = "access_count";
+  std::string FCreatedDateField = "created_date";
+  std::string FCreatedTimeField = "created_time";
+  std::string FEnabledField = "enabled";
+  std::string FLastAccessField = "last_access";
+  std::string FLastAccessTimeField = "last_access_time";
+  TzylUserAccessBindary FUserPermissions;
+};
+
+class TzylGroupBindary : public TzylBindary {
+  RTL_CLASS(TzylGroupBindary)
+
+ public:
+  explicit TzylGroupBindary(TzylSecurityManager& manager);
+
+  const std::string& GetGroupNameField() const { return FGroupNameField; }
+  void SetGroupNameField(const std::string& value) { FGroupNameField = value; }
+  const std::string& GetGroupDescriptionField() const { return FGroupDescriptionField; }
+  void SetGroupDescriptionField(const std::string& value) { FGroupDescriptionField = value; }
+
+  TzylGroupAccessBindary* GetGroupPermissions() { return &FGroupPermissions; }
+  TzylGroupMembershipBindary* GetGroupMembershipBindary() { return &FMembership; }
+
+ protected:
+  std::string KeyField() const override { return FGroupNameField; }
+  std::string Describe() const override { return "GroupBindary"; }
+
+ private:
+  std::string FGroupNameField = "name";
+  std::string FGroupDescriptionField = "description";
+  TzylGroupAccessBindary FGroupPermissions;
+  TzylGroupMembershipBindary FMembership;
+};
+
+// The permission table; it also holds the form policies, one row each: the policy's name in the
+// permission column, its comma-joined component names in the item column, its type number in the
+// action column and the form's name in the form-name column. A plain permission has no form.
+class TzylPermissionBindary : public TzylBindary {
+  RTL_CLASS(TzylPermissionBindary)
+
+ public:
+  using TzylBindary::TzylBindary;
+
+  const std::string& GetPermissionField() const { return FPermissionField; }
+  void SetPermissionField(const std::string& value) { FPermissionField = value; }
+  const std::string& GetItemField() const { return FItemField; }
+  void SetItemField(const std::string& value) { FItemField = value; }
+  const std::string& GetActionField() const { return FActionField; }
+  void SetActionField(const std::string& value) { FActionField = value; }
+  const std::string& GetFormNameField() const { return FFormNameField; }
+  void SetFormNameField(const std::string& value) { FFormNameField = value; }
+
+  // Stores a policy: replaces the row of that name when it is a plain permission or a policy of
+  // the same form, appends a row otherwise. Raises rtl::Exception when the name belongs to a
+  // policy of another form, since names are unique in the permission table.
+  void StorePolicy(const std::string& policyName, const std::string& componentNames,
+                   const std::string& formName, int policyType);
+  // Replaces `policies` with the rows of `formName`, in table order. A type number that does not
+  // fit in 8 bits reads as 255, a type that applies nothing.
+  void LoadPolicies(const std::string& formName, TzylPolicy& policies);
+  // Deletes the row of that name when it belongs to `formName`.
+  void DeletePolicy(const std::string& formName, const std::string& policyName);
+
+ protected:
+  std::string KeyField() const override { return FPermissionField; }
+  std::string Describe() const override { return "PermissionBindary"; }
+
+ private:
+  std::string FPermissionField = "name";
+  std::string FItemField = "item";
+  std::string FActionField = "action";
+  std::string FFormNameField = "form_name";
+};
+
+}  // namespace core

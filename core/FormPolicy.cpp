@@ -1,0 +1,154 @@
+// Form policies: their type information, loading and deleting through the permission bindary,
+// and their effect on the form's components.
+#include "core/FormPolicy.h"
+
+#include "core/SecurityManager.h"
+#include "platform/rtl/ClassBuilder.h"
+
+namespace core {
+
+const rtl::TClassInfo& TzylPolicyItem::StaticClassInfo() {
+  using T = TzylPolicyItem;
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<T, rtl::TCollectionItem>("TzylPolicyItem")
+          .Property("PolicyName", &T::FPolicyName)
+          .Property("PolicyType", &T::FPolicyType)
+          .Default(0)
+          .SubObject("ComponentNames", [](const T& p) { return &p.FComponentNames; });
+  return info;
+}
+
+std::string TzylPolicyItem::GetDisplayName() const {
+  return FPolicyName.empty() ? "(policy)" : FPolicyName;
+}
+
+void TzylPolicyItem::Assign(const rtl::TPersistent* source) {
+  const auto* other = dynamic_cast<const TzylPolicyItem*>(source);
+  if (other == nullptr) {
+    rtl::TCollectionItem::Assign(source);
+    return;
+  }
+  FPolicyName = other->FPolicyName;
+  FPolicyType = other->FPolicyType;
+  FComponentNames.Assign(&other->FComponentNames);
+}
+
+const rtl::TClassInfo& TzylPolicy::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TzylPolicy, rtl::TCollection>("TzylPolicy");
+  return info;
+}
+
+TzylPolicy::TzylPolicy(TzylFormPolicy& formPolicy)
+    : rtl::TCollection(&formPolicy, TzylPolicyItem::StaticClassInfo()) {}
+
+TzylPolicyItem* TzylPolicy::Add() {
+  return static_cast<TzylPolicyItem*>(rtl::TCollection::Add());
+}
+
+TzylPolicyItem* TzylPolicy::GetItem(int index) const {
+  return static_cast<TzylPolicyItem*>(rtl::TCollection::GetItem(index));
+}
+
+TzylFormPolicy* TzylPolicy::GetFormPolicy() const {
+  return static_cast<TzylFormPolicy*>(GetOwner());
+}
+
+const rtl::TClassInfo& TzylFormPolicy::StaticClassInfo() {
+  using T = TzylFormPolicy;
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<T, rtl::TComponent>("TzylFormPolicy")
+          .Reference("SecurityManager", &T::GetSecurityManager, &T::SetSecurityManager)
+          .Property("Version", &T::FVersion)
+          .SubObject("Policies", [](const T& f) { return &f.FPolicies; })
+          .NotStored()  // the permission table holds the policies
+          .Event("OnCustomPolicy", &T::FOnCustomPolicy);
+  return info;
+}
+
+TzylFormPolicy::TzylFormPolicy(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
+
+void TzylFormPolicy::SetSecurityManager(TzylSecurityManager* value) {
+  if (value == FSecurityManager) {
+    return;
+  }
+  FSecurityManager = value;
+  if (value != nullptr) {
+    FreeNotification(value);
+  }
+}
+
+void TzylFormPolicy::Notification(rtl::TComponent* component, rtl::TOperation operation) {
+  rtl::TComponent::Notification(component, operation);
+  if (operation == rtl::TOperation::opRemove && component == FSecurityManager) {
+    FSecurityManager = nullptr;
+  }
+}
+
+TzylSecurityManager& TzylFormPolicy::RequireManager() const {
+  if (FSecurityManager == nullptr) {
+    throw rtl::Exception("You must specify a Security Controller");
+  }
+  return *FSecurityManager;
+}
+
+void TzylFormPolicy::LoadPolicies(const std::string& formName) {
+  RequireManager().GetPermissionBindary()->LoadPolicies(formName, FPolicies);
+}
+
+void TzylFormPolicy::DeletePolicy(const std::string& formName, const std::string& policyName) {
+  RequireManager().GetPermissionBindary()->DeletePolicy(formName, policyName);
+}
+
+void TzylFormPolicy::ApplyPolicies() {
+  rtl::TComponent* form = GetOwner();
+  if (form == nullptr) {
+    return;
+  }
+  LoadPolicies(form->GetName());
+  for (int i = 0; i < FPolicies.GetCount(); ++i) {
+    ApplyPolicy(*FPolicies.GetItem(i), *form);
+  }
+}
+
+void TzylFormPolicy::ApplyPolicy(TzylPolicyItem& policy, rtl::TComponent& form) {
+  if (FSecurityManager->HasPermission(policy.GetPolicyName())) {
+    return;
+  }
+  const rtl::TStringList& names = *policy.GetComponentNames();
+  for (int i = 0; i < names.Count(); ++i) {
+    if (rtl::TComponent* component = form.FindComponent(names[i])) {
+      ApplyToComponent(policy, *component);
+    }
+  }
+}
+
+void TzylFormPolicy::ApplyToComponent(TzylPolicyItem& policy, rtl::TComponent& component) {
+  auto setIfPublished = [&component](const char* property, bool value) {
+    if (rtl::IsPublishedProp(component, property)) {
+      rtl::SetPropValue(component, property, value);
+      return true;
+    }
+    return false;
+  };
+  switch (policy.GetPolicyType()) {
+    case kPolicyEnable:
+      setIfPublished("Enabled", false);
+      break;
+    case kPolicyShow:
+      setIfPublished("Visible", false);
+      break;
+    case kPolicyReadOnly:
+      if (!setIfPublished("ReadOnly", true)) {
+        setIfPublished("Enabled", false);
+      }
+      break;
+    case kPolicyCustom:
+      FOnCustomPolicy(this, &policy, &component);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace core

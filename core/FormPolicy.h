@@ -1,0 +1,102 @@
+// Form policies: named lists of a form's components, each with a policy type, kept by the form
+// policy component that sits on the form. A policy's name is a permission of the store: users who
+// hold it get the listed components as designed; for everybody else ApplyPolicies disables
+// (type 0), hides (1), makes read-only (3) the components, or asks the host (2).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/rtl/Collections.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Events.h"
+#include "platform/rtl/Strings.h"
+
+namespace core {
+
+class TzylSecurityManager;
+class TzylFormPolicy;
+
+// Policy type numbers as stored in the permission table's action column.
+enum : uint8_t {
+  kPolicyEnable = 0,
+  kPolicyShow = 1,
+  kPolicyCustom = 2,
+  kPolicyReadOnly = 3,
+};
+
+class TzylPolicyItem : public rtl::TCollectionItem {
+  RTL_CLASS(TzylPolicyItem)
+
+ public:
+  const std::string& GetPolicyName() const { return FPolicyName; }
+  void SetPolicyName(const std::string& value) { FPolicyName = value; }
+  uint8_t GetPolicyType() const { return FPolicyType; }
+  void SetPolicyType(uint8_t value) { FPolicyType = value; }
+  // The names of the form's components the policy lists, in order.
+  rtl::TStringList* GetComponentNames() { return &FComponentNames; }
+  const rtl::TStringList* GetComponentNames() const { return &FComponentNames; }
+
+  std::string GetDisplayName() const override;
+  void Assign(const rtl::TPersistent* source) override;
+
+ private:
+  std::string FPolicyName;
+  uint8_t FPolicyType = kPolicyEnable;
+  rtl::TStringList FComponentNames;
+};
+
+// The policies of a form policy, which it knows as its owner.
+class TzylPolicy : public rtl::TCollection {
+  RTL_CLASS(TzylPolicy)
+
+ public:
+  explicit TzylPolicy(TzylFormPolicy& formPolicy);
+
+  TzylPolicyItem* Add();
+  TzylPolicyItem* GetItem(int index) const;
+  TzylFormPolicy* GetFormPolicy() const;
+};
+
+// Raised for every listed component of a custom policy (type 2) that the signed-in user does not
+// hold: the form policy, the policy and the component.
+using TzylCustomPolicyEvent = rtl::TEvent<rtl::TObject*, TzylPolicyItem*, rtl::TComponent*>;
+
+class TzylFormPolicy : public rtl::TComponent {
+  RTL_CLASS(TzylFormPolicy)
+
+ public:
+  explicit TzylFormPolicy(rtl::TComponent* AOwner);
+
+  TzylSecurityManager* GetSecurityManager() const { return FSecurityManager; }
+  void SetSecurityManager(TzylSecurityManager* value);
+  const std::string& GetVersion() const { return FVersion; }
+  void SetVersion(const std::string& value) { FVersion = value; }
+  TzylPolicy* GetPolicies() { return &FPolicies; }
+  const TzylPolicy* GetPolicies() const { return &FPolicies; }
+  const TzylCustomPolicyEvent& GetOnCustomPolicy() const { return FOnCustomPolicy; }
+  void SetOnCustomPolicy(const TzylCustomPolicyEvent& value) { FOnCustomPolicy = value; }
+
+  // Replaces Policies with the policies stored for `formName`, in the permission table's order.
+  // Raises rtl::Exception when there is no security manager.
+  void LoadPolicies(const std::string& formName);
+  // Deletes the stored policy of that form and name; nothing happens when there is none.
+  void DeletePolicy(const std::string& formName, const std::string& policyName);
+  // Loads the policies of the owner form and applies them to the owner's components for the
+  // signed-in user. Component names the form no longer has are skipped.
+  void ApplyPolicies();
+
+  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
+
+ private:
+  TzylSecurityManager& RequireManager() const;
+  void ApplyPolicy(TzylPolicyItem& policy, rtl::TComponent& form);
+  void ApplyToComponent(TzylPolicyItem& policy, rtl::TComponent& component);
+
+  TzylSecurityManager* FSecurityManager = nullptr;  // not owned
+  std::string FVersion;
+  TzylPolicy FPolicies{*this};
+  TzylCustomPolicyEvent FOnCustomPolicy;
+};
+
+}  // namespace core

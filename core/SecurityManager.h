@@ -1,0 +1,77 @@
+// The security manager: the store's entry point. It holds the three bindaries through which the
+// store's six tables are reached, signs users in and out, answers whether the signed-in user holds
+// a permission (granted directly or through a group), and changes the signed-in user's password.
+//
+// Passwords never rest in the clear: the manager listens to every post of the users data set and
+// replaces a password that was typed into the password column with its Argon2id string. A post
+// that leaves the column empty or unchanged keeps the stored hash. The manager never returns a
+// stored password; CheckCurrentPassword verifies a typed one against the signed-in user's hash.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/Bindaries.h"
+#include "platform/db/DataSet.h"
+#include "platform/rtl/Component.h"
+
+namespace core {
+
+class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener {
+  RTL_CLASS(TzylSecurityManager)
+
+ public:
+  explicit TzylSecurityManager(rtl::TComponent* AOwner);
+  ~TzylSecurityManager() override;
+
+  TzylUserBindary* GetUserBindary() { return &FUserBindary; }
+  TzylGroupBindary* GetGroupBindary() { return &FGroupBindary; }
+  TzylPermissionBindary* GetPermissionBindary() { return &FPermissionBindary; }
+  const std::string& GetVersion() const { return FVersion; }
+  void SetVersion(const std::string& value) { FVersion = value; }
+
+  // Signs `userName` in when the password matches its stored hash and the user is enabled, and
+  // counts the access (access count + 1, last access date and time). An unknown user and a wrong
+  // password get the same answer in about the same time. A hash made with older settings is
+  // renewed. Returns whether the user is now signed in; a failed sign-in signs the previous user
+  // out.
+  bool Login(const std::string& userName, const std::string& password);
+  void Logout();
+  // The signed-in user's name; empty when nobody is signed in.
+  const std::string& GetCurrentUser() const { return FCurrentUser; }
+
+  // Whether the signed-in user holds `permission` directly or through a group; false when nobody
+  // is signed in.
+  bool HasPermission(const std::string& permission);
+  // Whether `password` is the signed-in user's password; false when nobody is signed in.
+  bool CheckCurrentPassword(const std::string& password);
+  // Sets the signed-in user's password (an empty text too). Raises rtl::Exception when nobody is
+  // signed in, the user's record is gone or the password is over 1,024 bytes.
+  void ModifyPassword(const std::string& newPassword);
+
+  // Watches the users data set for passwords typed in the clear; called whenever the users
+  // bindary's data source or its data set may have changed.
+  void WatchUserPosts();
+
+  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
+  void Loaded() override;
+
+ private:
+  void DataSetBeforePost(db::TDataSet& dataSet) override;
+  // The signed-in user's stored hash; empty when there is none.
+  std::string StoredHashOfCurrentUser();
+  // Edits the current user record with `change` and posts it; the hashes it writes are final.
+  void PostOwnChanges(db::TDataSet& users, const std::function<void()>& change);
+  bool IsEnabled(const db::TField& field) const;
+  void CountAccess(db::TDataSet& users);
+
+  TzylUserBindary FUserBindary{*this};
+  TzylGroupBindary FGroupBindary{*this};
+  TzylPermissionBindary FPermissionBindary{*this};
+  std::string FVersion;
+  std::string FCurrentUser;
+  db::TDataSet* FWatchedUsers = nullptr;  // cleared by the removal notice
+  bool FStoringHash = false;              // our own post of a hash: not to be hashed again
+};
+
+}  // namespace core

@@ -1,0 +1,113 @@
+// The store's operations on both kinds of store: what they find, add, remove and refuse.
+#include "core/tests/StoreFixture.h"
+
+#include "platform/rtl/Streaming.h"
+
+namespace core::testing {
+namespace {
+
+template <class Store>
+class Operations : public StoreTest<Store> {
+ protected:
+  void SetUp() override {
+    this->AddUser("alice");
+    this->AddUser("bob");
+    this->AddGroup("Administrators");
+    this->AddGroup("Staff");
+    this->AddPermission("EditUsers");
+    this->AddPermission("ViewReports");
+  }
+  TzylUserAccessBindary& UserGrants() {
+    return *this->Manager().GetUserBindary()->GetUserPermissions();
+  }
+  TzylGroupAccessBindary& GroupGrants() {
+    return *this->Manager().GetGroupBindary()->GetGroupPermissions();
+  }
+  TzylGroupMembershipBindary& Members() {
+    return *this->Manager().GetGroupBindary()->GetGroupMembershipBindary();
+  }
+};
+TYPED_TEST_SUITE(Operations, StoreKinds, StoreKindNames);
+
+TYPED_TEST(Operations, LocateKeyFindsExactNamesAndPositionsTheDataSet) {
+  TzylUserBindary& users = *this->Manager().GetUserBindary();
+  EXPECT_TRUE(users.LocateKey("bob"));
+  EXPECT_EQ(this->Users().FieldByName("username")->GetAsString(), "bob");
+  EXPECT_FALSE(users.LocateKey("Bob"));   // case matters
+  EXPECT_FALSE(users.LocateKey("bob "));  // blanks matter
+  EXPECT_TRUE(this->Manager().GetGroupBindary()->LocateKey("Staff"));
+  EXPECT_TRUE(this->Manager().GetPermissionBindary()->LocateKey("ViewReports"));
+  EXPECT_FALSE(this->Manager().GetPermissionBindary()->LocateKey("Nothing"));
+}
+
+TYPED_TEST(Operations, GrantsAreAddedOnceAndOnlyForWhatExists) {
+  struct Row {
+    const char* holder;
+    const char* permission;
+    bool added;
+  };
+  const Row rows[] = {{"alice", "EditUsers", true},    {"alice", "EditUsers", false},
+                      {"alice", "NoSuchRight", false}, {"nobody", "EditUsers", false},
+                      {"bob", "EditUsers", true},      {"alice", "ViewReports", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.holder) + "/" + row.permission);
+    EXPECT_EQ(this->UserGrants().AddPermission(row.holder, row.permission), row.added);
+  }
+  EXPECT_EQ(this->Table(this->UserGrants()).GetRecordCount(), 3);
+  EXPECT_TRUE(this->UserGrants().RemovePermission("alice", "EditUsers"));
+  EXPECT_FALSE(this->UserGrants().RemovePermission("alice", "EditUsers"));
+  EXPECT_TRUE(this->UserGrants().HasGrant("bob", "EditUsers"));
+  EXPECT_EQ(this->Table(this->UserGrants()).GetRecordCount(), 2);
+
+  EXPECT_TRUE(this->GroupGrants().AddPermission("Staff", "ViewReports"));
+  EXPECT_FALSE(this->GroupGrants().AddPermission("Staff", "ViewReports"));
+  EXPECT_FALSE(this->GroupGrants().AddPermission("alice", "ViewReports"));  // not a group
+}
+
+TYPED_TEST(Operations, MembershipsAreAddedOnceAndRemoved) {
+  EXPECT_TRUE(this->Members().AddMember("alice", "Staff"));
+  EXPECT_FALSE(this->Members().AddMember("alice", "Staff"));
+  EXPECT_FALSE(this->Members().AddMember("ghost", "Staff"));
+  EXPECT_FALSE(this->Members().AddMember("alice", "Ghosts"));
+  EXPECT_TRUE(this->Members().LocateKey(rtl::VarArrayOf({"alice", "Staff"})));
+  EXPECT_FALSE(this->Members().LocateKey(rtl::VarArrayOf({"bob", "Staff"})));
+  this->Members().RemoveMember("alice", "Staff");
+  this->Members().RemoveMember("alice", "Staff");  // nothing left to remove
+  EXPECT_FALSE(this->Members().LocateKey(rtl::VarArrayOf({"alice", "Staff"})));
+  EXPECT_THROW(this->Members().LocateKey("alice"), rtl::Exception);
+}
+
+TYPED_TEST(Operations, PermissionsHeldDirectlyOrThroughAGroup) {
+  this->AddUser("carol", "pw-carol");
+  ASSERT_TRUE(this->GroupGrants().AddPermission("Staff", "ViewReports"));
+  ASSERT_TRUE(this->UserGrants().AddPermission("carol", "EditUsers"));
+  EXPECT_FALSE(this->Manager().HasPermission("EditUsers"));  // nobody signed in
+  ASSERT_TRUE(this->Manager().Login("carol", "pw-carol"));
+  EXPECT_TRUE(this->Manager().HasPermission("EditUsers"));
+  EXPECT_FALSE(this->Manager().HasPermission("ViewReports"));
+  ASSERT_TRUE(this->Members().AddMember("carol", "Staff"));
+  EXPECT_TRUE(this->Manager().HasPermission("ViewReports"));
+  this->Manager().Logout();
+  EXPECT_FALSE(this->Manager().HasPermission("ViewReports"));
+}
+
+TEST(Manager, StreamsOnlyWhatDiffersFromTheDefaultLayout) {
+  TzylSecurityManager manager(nullptr);
+  manager.SetName("SecurityManager1");
+  EXPECT_EQ(rtl::WriteComponent(manager), "object SecurityManager1: TzylSecurityManager\nend\n");
+  manager.GetUserBindary()->GetUserPermissions()->SetPermissionField("right");
+  EXPECT_NE(rtl::WriteComponent(manager).find(
+                "UserBindary {\n    UserPermissions {\n      PermissionField = \"right\""),
+            std::string::npos)
+      << rtl::WriteComponent(manager);
+}
+
+TYPED_TEST(Operations, RemovedDataSourceLeavesNoReference) {
+  TzylUserBindary& users = *this->Manager().GetUserBindary();
+  delete users.GetDataSource();
+  EXPECT_EQ(users.GetDataSource(), nullptr);
+  EXPECT_THROW(users.LocateKey("alice"), rtl::Exception);
+}
+
+}  // namespace
+}  // namespace core::testing
