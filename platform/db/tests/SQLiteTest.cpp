@@ -21,7 +21,9 @@ class PeopleStore {
     Connection.ExecSQL(
         "CREATE TABLE People (Id INTEGER PRIMARY KEY, Name TEXT NOT NULL UNIQUE "
         "CHECK (Name <> 'forbidden'), Born DATE, Note TEXT DEFAULT 'none');"
-        "INSERT INTO People (Name) VALUES ('ann'), ('bob')");
+        "INSERT INTO People (Name) VALUES ('ann'), ('bob');"
+        "CREATE TABLE Grants (Person INTEGER REFERENCES People (Id));"
+        "INSERT INTO Grants VALUES (1)");
     Table.SetConnection(&Connection);
     Table.SetTableName("People");
   }
@@ -208,6 +210,7 @@ TEST_F(SQLiteTest, InsertsGetDefaultsAndKeysAndEditsWriteOnlyWhatChanged) {
   FStore.Field("Born").SetAsString("1990-01-02");
   FStore.Table.Post();
   EXPECT_EQ(FStore.Field("Note").GetAsString(), "theirs") << "the record shows what is stored";
+  EXPECT_EQ(Query(FStore.Path, "PRAGMA journal_mode")[0], "wal");
   EXPECT_EQ(FStore.Stored(), (std::vector<std::string>{"1|ann|1990-01-02|theirs", "2|bob|null|none",
                                                        "3|cid|null|none"}));
 }
@@ -266,6 +269,8 @@ TEST_F(SQLiteTest, RefusedStatementsLeaveTheRecordAsEntered) {
          enter(s, "bob", "bea");
        },
        false, 0, "Record not found or changed by another user", TDataSetState::dsEdit, "bea"},
+      {"referenced by a grant", [&](PeopleStore& s) { ASSERT_TRUE(s.Table.Locate("Name", "ann")); },
+       true, 19, "FOREIGN KEY constraint failed", TDataSetState::dsBrowse, "ann"},
       {"deleting elsewhere's deleted record",
        [&](PeopleStore& s) {
          s.Connection.ExecSQL("DELETE FROM People WHERE Name = 'bob'");
