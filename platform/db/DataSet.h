@@ -164,7 +164,8 @@ class TDataSet : public rtl::TComponent {
   void SetBeforeDelete(const TDataSetNotifyEvent& value) { FBeforeDelete = value; }
   const TDataSetNotifyEvent& GetAfterDelete() const { return FAfterDelete; }
   void SetAfterDelete(const TDataSetNotifyEvent& value) { FAfterDelete = value; }
-  // After the current record changed: open, navigation that moved, locate, bookmark, delete.
+  // After Open, First, Last, a Next or Prior that moved, a Locate that found, GotoBookmark and
+  // Delete.
   const TDataSetNotifyEvent& GetAfterScroll() const { return FAfterScroll; }
   void SetAfterScroll(const TDataSetNotifyEvent& value) { FAfterScroll = value; }
   // After Append or Insert started a record; raising cancels the new record.
