@@ -5,10 +5,9 @@
 // in it are given as parameters, never spliced into the text.
 //
 // Fault injection, for tests in the manner of SQLite's own: FailNthCall(n) makes the n-th SQLite
-// call from then on fail with an I/O error (the call that opens the file: cannot open) without
-// being made. Calls that clean up after a
-// failure (rolling back, finalizing, closing) are not counted and never fail, as a real failure
-// could not be retried there either.
+// call from then on fail without being made, with an I/O error (the call that opens the file with
+// "unable to open"). Calls that clean up after a failure (rolling back, finalizing, closing) are
+// not counted and never fail, as a real failure could not be retried there either.
 #pragma once
 
 #include <string>
