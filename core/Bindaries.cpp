@@ -128,7 +128,11 @@ rtl::TPersistent* TzylBindary::GetOwner() const {
 db::TDataSet& TzylBindary::OpenDataSet() const {
   db::TDataSet* dataSet = GetDataSet();
   if (dataSet == nullptr) {
-    throw rtl::Exception(Describe() + " has no data set");
+    std::string name;
+    for (const auto& [path, bindary] : FManager.Bindaries()) {
+      name = bindary == this ? path : name;
+    }
+    throw rtl::Exception("The SecurityManager's " + name + " has no data set");
   }
   FManager.WatchUserPosts();
   dataSet->Open();

@@ -46,7 +46,6 @@ class TzylBindary : public rtl::TPersistent {
   virtual std::string KeyField() const = 0;
   // The data set, opened when closed; raises rtl::Exception naming this bindary when unassigned.
   db::TDataSet& OpenDataSet() const;
-  virtual std::string Describe() const = 0;
 
  private:
   TzylSecurityManager& FManager;
@@ -92,7 +91,6 @@ class TzylUserAccessBindary : public TzylAccessBindary {
  protected:
   const std::string& HolderField() const override { return FUserNameField; }
   bool HolderExists(const std::string& holder) override;
-  std::string Describe() const override { return "UserBindary.UserPermissions"; }
 
  private:
   std::string FUserNameField = "username";
@@ -109,7 +107,6 @@ class TzylGroupAccessBindary : public TzylAccessBindary {
  protected:
   const std::string& HolderField() const override { return FGroupNameField; }
   bool HolderExists(const std::string& holder) override;
-  std::string Describe() const override { return "GroupBindary.GroupPermissions"; }
 
  private:
   std::string FGroupNameField = "group";
@@ -132,7 +129,6 @@ class TzylGroupMembershipBindary : public TzylBindary {
 
  protected:
   std::string KeyField() const override { return FUserNameField + ";" + FGroupNameField; }
-  std::string Describe() const override { return "GroupBindary.GroupMembershipBindary"; }
 
  private:
   std::string FUserNameField = "username";
@@ -168,7 +164,6 @@ class TzylUserBindary : public TzylBindary {
 
  protected:
   std::string KeyField() const override { return FUserNameField; }
-  std::string Describe() const override { return "UserBindary"; }
 
  private:
   std::string FUserNameField = "username";
@@ -199,7 +194,6 @@ class TzylGroupBindary : public TzylBindary {
 
  protected:
   std::string KeyField() const override { return FGroupNameField; }
-  std::string Describe() const override { return "GroupBindary"; }
 
  private:
   std::string FGroupNameField = "name";
@@ -239,7 +233,6 @@ class TzylPermissionBindary : public TzylBindary {
 
  protected:
   std::string KeyField() const override { return FPermissionField; }
-  std::string Describe() const override { return "PermissionBindary"; }
 
  private:
   std::string FPermissionField = "name";

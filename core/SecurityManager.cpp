@@ -47,6 +47,27 @@ void TzylSecurityManager::Notification(rtl::TComponent* component, rtl::TOperati
   }
 }
 
+std::vector<std::pair<std::string, TzylBindary*>> TzylSecurityManager::Bindaries() {
+  return {{"UserBindary", &FUserBindary},
+          {"UserBindary.UserPermissions", FUserBindary.GetUserPermissions()},
+          {"GroupBindary", &FGroupBindary},
+          {"GroupBindary.GroupPermissions", FGroupBindary.GetGroupPermissions()},
+          {"GroupBindary.GroupMembershipBindary", FGroupBindary.GetGroupMembershipBindary()},
+          {"PermissionBindary", &FPermissionBindary}};
+}
+
+void TzylSecurityManager::CheckBindings() {
+  for (const auto& [path, bindary] : Bindaries()) {
+    if (bindary->GetDataSource() == nullptr) {
+      throw rtl::Exception("You must specify a DataSource for the SecurityManager's " + path + ".");
+    }
+    if (bindary->GetDataSet() == nullptr) {
+      throw rtl::Exception(
+          "You must specify a DataSet for the DataSource of the SecurityManager's " + path + ".");
+    }
+  }
+}
+
 void TzylSecurityManager::WatchUserPosts() {
   db::TDataSet* users = FUserBindary.GetDataSet();
   if (users == FWatchedUsers) {

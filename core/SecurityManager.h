@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Bindaries.h"
 #include "platform/db/DataSet.h"
@@ -48,6 +50,13 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   // Sets the signed-in user's password (an empty text too). Raises rtl::Exception when nobody is
   // signed in, the user's record is gone or the password is over 1,024 bytes.
   void ModifyPassword(const std::string& newPassword);
+
+  // Raises rtl::Exception with a message naming the first of the six bindaries, in the order
+  // UserBindary, UserPermissions, GroupBindary, GroupPermissions, GroupMembershipBindary,
+  // PermissionBindary, that lacks a data source or whose data source lacks a data set.
+  void CheckBindings();
+  // The six bindaries in that order, each with its path below the manager.
+  std::vector<std::pair<std::string, TzylBindary*>> Bindaries();
 
   // Watches the users data set for passwords typed in the clear; called whenever the users
   // bindary's data source or its data set may have changed.

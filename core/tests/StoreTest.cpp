@@ -102,6 +102,34 @@ TEST(Manager, StreamsOnlyWhatDiffersFromTheDefaultLayout) {
       << rtl::WriteComponent(manager);
 }
 
+TEST(Manager, BindingsAreCheckedInOrderWithMessagesNamingTheMissingLink) {
+  rtl::TComponent owner(nullptr);
+  auto* manager = new TzylSecurityManager(&owner);
+  EXPECT_THROW(
+      {
+        try {
+          manager->CheckBindings();
+        } catch (const rtl::Exception& e) {
+          EXPECT_EQ(e.Message(),
+                    "You must specify a DataSource for the SecurityManager's UserBindary.");
+          throw;
+        }
+      },
+      rtl::Exception);
+  BindMemoryStore(*manager, owner);
+  manager->CheckBindings();
+  manager->GetGroupBindary()->GetGroupMembershipBindary()->GetDataSource()->SetDataSet(nullptr);
+  manager->GetPermissionBindary()->SetDataSource(nullptr);
+  try {
+    manager->CheckBindings();
+    FAIL();
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(),
+              "You must specify a DataSet for the DataSource of the SecurityManager's "
+              "GroupBindary.GroupMembershipBindary.");
+  }
+}
+
 TYPED_TEST(Operations, RemovedDataSourceLeavesNoReference) {
   TzylUserBindary& users = *this->Manager().GetUserBindary();
   delete users.GetDataSource();

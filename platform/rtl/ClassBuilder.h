@@ -146,7 +146,8 @@ class TClassBuilder {
     if constexpr (!std::is_same_v<T, Base>) {
       FInfo.Parent = &Base::StaticClassInfo();
     }
-    if constexpr (std::is_constructible_v<T, TComponent*> && !std::is_abstract_v<T>) {
+    if constexpr (std::is_base_of_v<TComponent, T> && std::is_constructible_v<T, TComponent*> &&
+                  !std::is_abstract_v<T>) {
       FInfo.NewComponent = [](TComponent* owner) -> TComponent* { return new T(owner); };
     } else if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
       FInfo.NewObject = []() -> std::unique_ptr<TObject> { return std::make_unique<T>(); };
