@@ -1,8 +1,10 @@
 // The classes a form resource may name.
 #include "platform/web/Registration.h"
 
+#include "platform/db/Registration.h"
 #include "platform/rtl/TypeInfo.h"
 #include "platform/web/Containers.h"
+#include "platform/web/DataControls.h"
 #include "platform/web/Layout.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/TreeView.h"
@@ -16,9 +18,13 @@ void RegisterWebClasses() {
           &TIWRadioGroup::StaticClassInfo(), &TIWImageFile::StaticClassInfo(),
           &TIWRegion::StaticClassInfo(), &TIWTabControl::StaticClassInfo(),
           &TIWTabPage::StaticClassInfo(), &TIWTreeView::StaticClassInfo(),
-          &TIWContainerLayout::StaticClassInfo(), &TIWFlowLayout::StaticClassInfo()}) {
+          &TIWContainerLayout::StaticClassInfo(), &TIWFlowLayout::StaticClassInfo(),
+          &TIWDBEdit::StaticClassInfo(), &TIWDBLabel::StaticClassInfo(),
+          &TIWDBCheckBox::StaticClassInfo()}) {
       rtl::RegisterClass(*info);
     }
+    // Forms declare their data sources and data sets beside their controls.
+    db::RegisterDataClasses();
     return true;
   }();
   (void)registered;

@@ -1,4 +1,5 @@
-// Makes the web controls creatable by class name, which the form reader needs. Idempotent and
+// Makes the web controls, and the data layer's components that forms hold beside them, creatable
+// by class name, which the form reader needs. Idempotent and
 // thread-safe; forms and the application call it before reading any form resource.
 #pragma once
 

@@ -102,6 +102,14 @@ void Response::SetHeader(const std::string& name, std::string value) {
   Headers.emplace_back(name, std::move(value));
 }
 
+Request MakeRequest(std::string method, std::string path, std::string body) {
+  Request request;
+  request.Method = std::move(method);
+  request.Path = std::move(path);
+  request.Body = std::move(body);
+  return request;
+}
+
 const char* RefusalName(Refusal refusal) {
   switch (refusal) {
     case Refusal::None:

@@ -47,6 +47,9 @@ enum class Refusal {
 
 const char* RefusalName(Refusal refusal);
 
+// A request of that method and path (and body), as tests and benchmarks send them.
+Request MakeRequest(std::string method, std::string path, std::string body = {});
+
 struct Response {
   int Status = 200;
   THeaderList Headers;

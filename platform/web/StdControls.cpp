@@ -130,7 +130,7 @@ void TIWLabel::Render(TRenderContext& context) const {
   context.OpenElement("span", *this, "iw-label", FontStyle(*this));
   std::string& out = context.Out();
   out += '>';
-  AppendEscaped(out, FCaption);
+  AppendEscaped(out, DisplayCaption());
   out += "</span>";
 }
 

@@ -27,6 +27,10 @@ class TIWLabel : public TIWControl {
   const TIWControl* NamedControl() const override { return FForControl; }
   void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
 
+ protected:
+  // The text shown; a data-aware label shows its column instead.
+  virtual std::string DisplayCaption() const { return FCaption; }
+
  private:
   std::string FCaption;
   TIWControl* FForControl = nullptr;  // not owned; cleared by the removal notice

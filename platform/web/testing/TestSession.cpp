@@ -175,10 +175,7 @@ const Response& TTestSession::Send(Request request) {
 }
 
 const Response& TTestSession::Open() {
-  Request request;
-  request.Method = "GET";
-  request.Path = "/";
-  Send(std::move(request));
+  Send(MakeRequest("GET", "/"));
   if (FResponse.Status != 200) {
     throw THarnessError("The page answered " + std::to_string(FResponse.Status) + ": " +
                         FResponse.Body);
@@ -188,9 +185,7 @@ const Response& TTestSession::Open() {
 }
 
 const Response& TTestSession::Post(const TFormFields& fields, bool async) {
-  Request request;
-  request.Method = "POST";
-  request.Path = async ? "/async" : "/";
+  Request request = MakeRequest("POST", async ? "/async" : "/");
   request.Headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
   request.Body = EncodeFormUrlEncoded(fields);
   Send(std::move(request));
@@ -368,12 +363,15 @@ void TTestSession::Choose(const std::string& radioGroup, int index) {
 }
 
 void TTestSession::SetChecked(const std::string& checkBox, bool checked) {
-  const THtmlTag& tag = RequireTag(checkBox, "check box");
-  RequireUsable(tag, checkBox);
-  if (tag.Get("type") != "checkbox" || !tag.Has("name")) {
-    throw THarnessError(checkBox + " is not a check box that takes input");
+  RequireUsable(RequireTag(checkBox, "check box"), checkBox);
+  for (const THtmlTag& tag : FPage.Tags()) {
+    if (tag.Name == "input" && tag.Get("type") == "checkbox" && tag.Get("name") == checkBox) {
+      RequireUsable(tag, checkBox);
+      FPage.SetField(checkBox, checked ? std::optional<std::string>("on") : std::nullopt);
+      return;
+    }
   }
-  FPage.SetField(tag.Get("name"), checked ? std::optional<std::string>("on") : std::nullopt);
+  throw THarnessError(checkBox + " is not a check box that takes input");
 }
 
 void TTestSession::SelectTab(const std::string& tabControl, int page) {

@@ -15,14 +15,12 @@ TEST_F(InternalFiles, AnswerARegisteredURLWithTheResourceBytesFoundWithoutRegard
   gInternalFiles.Add("IW_GFX_sample", "/files/sample.gif");
   gInternalFiles.Add("iw_gfx_SAMPLE", "/files/sample.gif");  // again: nothing changes
   EXPECT_TRUE(gInternalFiles.IsRegistered("/files/sample.gif"));
-  Request request;
-  request.Method = "GET";
-  request.Path = "/files/sample.gif";
+  Request request = MakeRequest("GET", "/files/sample.gif");
   const Response response = App.Handle(request);
   EXPECT_EQ(response.Status, 200);
   EXPECT_EQ(response.Body, "GIF89a-sample-bytes");
   EXPECT_EQ(response.Header("Content-Type"), "image/gif");
-  request.Path = "/files/never-registered.gif";
+  request = MakeRequest("GET", "/files/never-registered.gif");
   EXPECT_EQ(App.Handle(request).Status, 404);
 }
 

@@ -190,9 +190,7 @@ TEST_F(PostBacks, AReplayOfAnEarlierPageIsStale) {
 
 TEST_F(PostBacks, ABodyThatIsNoFormPostIsRefused) {
   Browser.Open();
-  Request request;
-  request.Method = "POST";
-  request.Path = "/";
+  Request request = MakeRequest("POST", "/");
   request.Body = "IW_Event=%zz";
   Browser.Send(request);
   EXPECT_EQ(Browser.LastRefusal(), Refusal::Malformed);

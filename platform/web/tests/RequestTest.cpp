@@ -50,9 +50,7 @@ struct RouteRow {
 class Routes : public WebTest, public ::testing::WithParamInterface<RouteRow> {};
 
 TEST_P(Routes, AnswerWithTheirStatus) {
-  Request request;
-  request.Method = GetParam().Method;
-  request.Path = GetParam().Path;
+  Request request = MakeRequest(GetParam().Method, GetParam().Path);
   const Response response = App.Handle(request);
   EXPECT_EQ(response.Status, GetParam().Status) << response.Body;
   if (!GetParam().ContentType.empty()) {
@@ -74,13 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 TEST_F(WebTest, TheFrameworkScriptAndStyleSheetAreServedWhole) {
-  Request request;
-  request.Method = "GET";
-  request.Path = "/iw/iwsec.js";
+  Request request = MakeRequest("GET", "/iw/iwsec.js");
   const Response script = App.Handle(request);
   EXPECT_NE(script.Body.find("data-confirm"), std::string::npos);
   EXPECT_EQ(script.Header("Content-Length"), std::to_string(script.Body.size()));
-  request.Method = "HEAD";
+  request = MakeRequest("HEAD", "/iw/iwsec.js");
   EXPECT_TRUE(App.Handle(request).Body.empty());
 }
 
@@ -100,9 +96,7 @@ TEST_F(WebTest, ANewSessionGetsAnHttpOnlyStrictCookieOnce) {
 }
 
 TEST_F(WebTest, AnUnknownSessionCookieStartsANewSession) {
-  Request request;
-  request.Method = "GET";
-  request.Path = "/";
+  Request request = MakeRequest("GET", "/");
   request.Cookies["IWSESSION"] = "forged";
   const Response response = App.Handle(request);
   EXPECT_EQ(response.Status, 200);
@@ -152,9 +146,7 @@ TEST_F(WebTest, SessionDataIsCreatedPerSessionAndFreedWithIt) {
 
 TEST(Application, WithoutAMainFormAnswersAServerError) {
   WebApplication app;
-  Request request;
-  request.Method = "GET";
-  request.Path = "/";
+  Request request = MakeRequest("GET", "/");
   const Response response = app.Handle(request);
   EXPECT_EQ(response.Status, 500);
   EXPECT_EQ(response.Body, "The web application has no main form");

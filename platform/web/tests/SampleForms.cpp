@@ -170,4 +170,23 @@ void TGoldenForm::GoldenFormCreate(rtl::TObject*) {
 void TGoldenForm::tvMarkupTreeItemClick(rtl::TObject*, TIWTreeViewItem*) {}
 void TGoldenForm::btAskClick(rtl::TObject*) {}
 
+const rtl::TClassInfo& TDataForm::StaticClassInfo() {
+  static const rtl::TClassInfo info = rtl::TClassBuilder<TDataForm, TIWAppForm>("TDataForm")
+                                          .Field("dsUsers", &TDataForm::dsUsers)
+                                          .Field("edUserName", &TDataForm::edUserName)
+                                          .Field("edPassword", &TDataForm::edPassword)
+                                          .Field("edCount", &TDataForm::edCount)
+                                          .Field("lbAccessCount", &TDataForm::lbAccessCount)
+                                          .Field("cbEnabled", &TDataForm::cbEnabled)
+                                          .Field("cbText", &TDataForm::cbText)
+                                          .Field("cbNumber", &TDataForm::cbNumber)
+                                          .Field("cbPlain", &TDataForm::cbPlain)
+                                          .Method("btOKClick", &TDataForm::btOKClick);
+  return info;
+}
+
+void TDataForm::btOKClick(rtl::TObject*) {
+  ++Clicks;
+}
+
 }  // namespace web::tests

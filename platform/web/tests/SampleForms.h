@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Resources.h"
 #include "platform/web/Containers.h"
+#include "platform/web/DataControls.h"
 #include "platform/web/Form.h"
 #include "platform/web/Layout.h"
 #include "platform/web/StdControls.h"
@@ -96,6 +97,28 @@ class TGoldenForm : public TIWAppForm {
   void GoldenFormCreate(rtl::TObject* sender);
   void tvMarkupTreeItemClick(rtl::TObject* sender, TIWTreeViewItem* item);
   void btAskClick(rtl::TObject* sender);
+};
+
+// An editor of one record through data-aware controls; OK only counts, so that tests see the
+// data set's state as the controls left it.
+class TDataForm : public TIWAppForm {
+  RTL_CLASS(TDataForm)
+
+ public:
+  using TIWAppForm::TIWAppForm;
+
+  db::TDataSource* dsUsers = nullptr;
+  TIWDBEdit* edUserName = nullptr;
+  TIWDBEdit* edPassword = nullptr;
+  TIWDBEdit* edCount = nullptr;
+  TIWDBLabel* lbAccessCount = nullptr;
+  TIWDBCheckBox* cbEnabled = nullptr;
+  TIWDBCheckBox* cbText = nullptr;
+  TIWDBCheckBox* cbNumber = nullptr;
+  TIWDBCheckBox* cbPlain = nullptr;
+
+  void btOKClick(rtl::TObject* sender);
+  int Clicks = 0;
 };
 
 // The test binary's resources: the form resources and a picture.
