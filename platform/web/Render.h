@@ -41,7 +41,6 @@ class TRenderContext {
                  TRenderRecord& record);
 
   std::string& Out() { return FOut; }
-  const TIWAppForm& Form() const { return FForm; }
 
   // Renders `control` (a placeholder when it is not visible) and notes where its HTML lies.
   void RenderControl(const TIWControl& control);

@@ -239,7 +239,7 @@ Refusal Session::Check(TIWAppForm& form, const TFormFields& fields, bool async,
   post.Item = framework.count("IW_Item") != 0 ? std::string(framework["IW_Item"]) : "";
   if (!event.empty()) {
     post.Event = FindControl(form, std::string(event));
-    if (const Refusal refusal = CheckEvent(form, post, async); refusal != Refusal::None) {
+    if (const Refusal refusal = CheckEvent(post, async); refusal != Refusal::None) {
       return refusal;
     }
   } else if (async || !post.Item.empty()) {
@@ -264,7 +264,7 @@ Refusal Session::Check(TIWAppForm& form, const TFormFields& fields, bool async,
   return Refusal::None;
 }
 
-Refusal Session::CheckEvent(TIWAppForm& /*form*/, PostBack& post, bool async) const {
+Refusal Session::CheckEvent(PostBack& post, bool async) const {
   if (post.Event == nullptr) {
     return Refusal::UnknownControl;
   }

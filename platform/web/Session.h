@@ -77,8 +77,6 @@ class Session {
   // Whether RenewId was called since the last call; clears the request.
   bool TakeRenewRequest();
   void SetId(std::string id) { FId = std::move(id); }
-  // The record of the last rendered page.
-  const TRenderRecord& GetRenderRecord() const { return FRecord; }
 
  private:
   struct PostBack;
@@ -87,7 +85,7 @@ class Session {
   void ProcessReleases();
   Response RenderPage(std::string message);
   Refusal Check(TIWAppForm& form, const TFormFields& fields, bool async, PostBack& post) const;
-  Refusal CheckEvent(TIWAppForm& form, PostBack& post, bool async) const;
+  Refusal CheckEvent(PostBack& post, bool async) const;
   void ApplyValues(TIWAppForm& form, const TFormFields& fields);
   static void FireEvent(const PostBack& post, const TFormFields& fields);
   Response Refuse(Refusal refusal, bool async);

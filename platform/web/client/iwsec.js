@@ -10,8 +10,9 @@
   var body = document.body;
   var queue = Promise.resolve();
 
+  // The framework's hidden fields; buttons share the name IW_Event, so look for the input.
   function field(name) {
-    return form.elements.namedItem(name);
+    return form.querySelector('input[type="hidden"][name="' + name + '"]');
   }
 
   function lock() {
@@ -236,8 +237,8 @@
       focusItem(tree, items[items.length - 1]);
     } else if (key === 'ArrowRight' && expanded === 'false') {
       toggle(target, true);
-    } else if (key === 'ArrowRight' && expanded === 'true') {
-      focusItem(tree, visibleItems(tree)[index + 1]);
+    } else if (key === 'ArrowRight' && expanded === 'true' && items[index + 1]) {
+      focusItem(tree, items[index + 1]);
     } else if (key === 'ArrowLeft' && expanded === 'true') {
       toggle(target, false);
     } else if (key === 'ArrowLeft' && target.parentNode.closest('li[role="treeitem"]')) {

@@ -188,6 +188,36 @@ TEST_F(PostBacks, AReplayOfAnEarlierPageIsStale) {
   EXPECT_EQ(Sample().Clicks, 0);
 }
 
+TEST_F(PostBacks, AClickOnAnItemAddedAfterTheRenderIsRefused) {
+  Browser.Open();
+  TIWTreeViewItem* late = Sample().tvItems->AddItem(nullptr, "late");
+  TFormFields fields = Browser.PageFields();
+  SetField(fields, "IW_Event", "tvItems");
+  SetField(fields, "IW_Item", std::to_string(late->GetId()));
+  Browser.Post(fields);
+  EXPECT_EQ(Browser.LastRefusal(), Refusal::UnknownItem);
+  EXPECT_TRUE(Sample().LastEvent.empty());
+}
+
+TEST_F(PostBacks, ControlsInADisabledContainerRenderDisabledAndTheirEventsAreRefused) {
+  Browser.Open();
+  Sample().tabMain->SetEnabled(false);
+  Sample().edName->SetText("kept");
+  Browser.Open();
+  EXPECT_FALSE(Browser.IsEnabled("edName"));
+  EXPECT_EQ(Browser.Page().FindById("tvItems")->Has("data-click"), false);
+  TFormFields fields = Browser.PageFields();
+  SetField(fields, "IW_Event", "tvItems");
+  SetField(fields, "IW_Item", std::to_string(Sample().tvItems->GetItem(0)->GetId()));
+  Browser.Post(fields);
+  EXPECT_EQ(Browser.LastRefusal(), Refusal::ControlNotActionable);
+  fields = Browser.PageFields();
+  SetField(fields, "edName", "changed");
+  Browser.Post(fields);
+  EXPECT_EQ(Browser.LastRefusal(), Refusal::ValueNotEditable);
+  EXPECT_EQ(Sample().edName->GetText(), "kept");
+}
+
 TEST_F(PostBacks, ABodyThatIsNoFormPostIsRefused) {
   Browser.Open();
   Request request = MakeRequest("POST", "/");
