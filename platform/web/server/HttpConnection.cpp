@@ -1,0 +1,308 @@
+// The connection's read, answer and write cycle, its deadlines and its orderly close.
+#include "platform/web/server/HttpConnection.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include "platform/web/server/HttpServer.h"
+
+namespace web {
+namespace {
+
+namespace net = boost::asio;
+using boost::system::error_code;
+
+// After an answer that closes the connection, what the client still sends is read and dropped
+// for this long before the socket closes: closing with unread input would reset the connection
+// and could destroy the answer before the client has read it.
+constexpr std::chrono::milliseconds kLingerTime{1'000};
+
+// Bytes asked of the socket at a time.
+constexpr size_t kReadSize = 16 * 1024;
+
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+std::string ClientOf(const net::ip::tcp::socket& socket) {
+  error_code error;
+  const auto endpoint = socket.remote_endpoint(error);
+  return error ? std::string() : endpoint.address().to_string();
+}
+
+}  // namespace
+
+void ConnectionSet::Add(HttpConnection* connection) {
+  std::lock_guard lock(FLock);
+  FConnections.insert(connection);
+}
+
+void ConnectionSet::Remove(HttpConnection* connection) {
+  std::lock_guard lock(FLock);
+  FConnections.erase(connection);
+}
+
+void ConnectionSet::ShutdownAll() {
+  std::lock_guard lock(FLock);
+  for (HttpConnection* connection : FConnections) {
+    // A connection whose last owner is gone waits in its destructor for this lock; it is not
+    // locked then and needs no shutdown.
+    if (auto live = connection->weak_from_this().lock()) {
+      live->Shutdown();
+    }
+  }
+}
+
+HttpConnection::HttpConnection(net::ip::tcp::socket socket, const HttpServerOptions& options,
+                               const HttpAdapter& adapter, const AccessLogSink& log,
+                               ConnectionSet& connections)
+    : FSocket(std::move(socket)),
+      FTimer(FSocket.get_executor()),
+      FOptions(options),
+      FAdapter(adapter),
+      FLog(log),
+      FConnections(connections),
+      FClient(ClientOf(FSocket)) {
+  FConnections.Add(this);
+}
+
+HttpConnection::~HttpConnection() {
+  FConnections.Remove(this);
+}
+
+void HttpConnection::Start() {
+  net::dispatch(FSocket.get_executor(), [self = shared_from_this()] { self->ReadRequest(); });
+}
+
+void HttpConnection::Shutdown() {
+  net::post(FSocket.get_executor(), [self = shared_from_this()] {
+    self->FStopping = true;
+    if (self->FPhase == Phase::Waiting) {
+      self->Close();
+    }
+  });
+}
+
+void HttpConnection::ReadRequest() {
+  FParser.emplace();
+  ApplyLimits(*FParser, FOptions.Limits);
+  FHeaderChecked = false;
+  if (FBuffer.size() == 0) {
+    if (FStopping) {
+      Close();
+      return;
+    }
+    FPhase = Phase::Waiting;
+    ArmTimer(FOptions.IdleTimeout);
+    ReadSome();
+  } else {
+    // The client sent the next request along with the last one.
+    StartReading();
+    Parse();
+  }
+}
+
+void HttpConnection::StartReading() {
+  FPhase = Phase::Reading;
+  FRequestStart = Clock::now();
+  ArmTimer(FOptions.RequestDeadline);
+}
+
+void HttpConnection::ReadSome() {
+  // The socket is read directly and the bytes fed to the parser, rather than through Beast's
+  // read operations, because those finish only once the parser takes bytes, which it does not
+  // before the whole header is there: the first byte of a request must start its deadline.
+  FSocket.async_read_some(FBuffer.prepare(kReadSize),
+                          [self = shared_from_this()](const error_code& error, size_t bytes) {
+                            self->FBuffer.commit(bytes);
+                            self->OnRead(error, bytes);
+                          });
+}
+
+void HttpConnection::OnRead(const error_code& error, size_t bytes) {
+  if (FPhase != Phase::Waiting && FPhase != Phase::Reading) {
+    return;  // a timeout or a stop took over
+  }
+  if (FPhase == Phase::Waiting && bytes > 0) {
+    StartReading();
+  }
+  if (error) {
+    Close();  // the client went away, or closed before its request was complete
+    return;
+  }
+  Parse();
+}
+
+void HttpConnection::Parse() {
+  for (;;) {
+    error_code error;
+    const size_t used = FParser->put(FBuffer.data(), error);
+    FBuffer.consume(used);
+    if (error && error != beast_http::error::need_more) {
+      SendError(StatusForParseError(error));
+      return;
+    }
+    if (FParser->is_header_done() && !FHeaderChecked) {
+      FHeaderChecked = true;
+      if (!AcceptHeader()) {
+        return;
+      }
+      if (!FParser->is_done() && FBuffer.size() == 0 && ExpectsContinue(FParser->get())) {
+        SendContinue();
+        return;
+      }
+    }
+    if (FParser->is_done()) {
+      Dispatch();
+      return;
+    }
+    if (error || used == 0) {
+      ReadSome();  // needs more bytes
+      return;
+    }
+  }
+}
+
+bool HttpConnection::AcceptHeader() {
+  if (const int status = CheckRequestHeader(FParser->get()); status != 0) {
+    SendError(status);
+    return false;
+  }
+  return true;
+}
+
+void HttpConnection::SendContinue() {
+  net::async_write(FSocket, net::buffer(kContinue.data(), kContinue.size()),
+                   [self = shared_from_this()](const error_code& error, size_t) {
+                     if (self->FPhase != Phase::Reading) {
+                       return;
+                     }
+                     if (error) {
+                       self->Close();
+                     } else {
+                       self->ReadSome();
+                     }
+                   });
+}
+
+void HttpConnection::Dispatch() {
+  AccessRecord record = StartRecord();
+  HttpExchange exchange;
+  try {
+    exchange = FAdapter.Answer(FParser->release(), FClient, !FStopping);
+  } catch (const std::bad_alloc&) {
+    exchange.Response = HttpAdapter::ErrorResponse(500);
+  }
+  record.SessionId = std::move(exchange.SessionId);
+  Write(std::move(exchange.Response), std::move(record));
+}
+
+void HttpConnection::SendError(int status) {
+  FPhase = Phase::Writing;  // before the cancel, so that the aborted read does nothing
+  error_code ignored;
+  FSocket.cancel(ignored);
+  Write(HttpAdapter::ErrorResponse(status), StartRecord());
+}
+
+AccessRecord HttpConnection::StartRecord() const {
+  AccessRecord record;
+  record.Client = FClient;
+  if (FParser && FParser->is_header_done()) {
+    const WireRequest& header = FParser->get();
+    record.Method = std::string(header.method_string());
+    record.Target = std::string(header.target());
+  }
+  return record;
+}
+
+void HttpConnection::Write(WireResponse response, AccessRecord record) {
+  FPhase = Phase::Writing;
+  FResponse = std::move(response);
+  FRecord = std::move(record);
+  FRecord.Status = static_cast<int>(FResponse.result_int());
+  FRecord.Bytes = FResponse.body().size();
+  ArmTimer(FOptions.WriteDeadline);
+  beast_http::async_write(
+      FSocket, FResponse,
+      [self = shared_from_this()](const error_code& error, size_t) { self->OnWrite(error); });
+}
+
+void HttpConnection::OnWrite(const error_code& error) {
+  if (FPhase != Phase::Writing) {
+    return;
+  }
+  FRecord.Duration =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - FRequestStart);
+  const std::string line = FormatAccessLine(FRecord);
+  if (FLog) {
+    FLog(line);
+  } else {
+    WriteAccessLineToStderr(line);
+  }
+  if (error) {
+    Close();
+  } else if (!FResponse.keep_alive() || FStopping) {
+    Linger();
+  } else {
+    ReadRequest();
+  }
+}
+
+void HttpConnection::Linger() {
+  FPhase = Phase::Lingering;
+  error_code ignored;
+  FSocket.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+  ArmTimer(kLingerTime);
+  DiscardInput();
+}
+
+void HttpConnection::DiscardInput() {
+  FSocket.async_read_some(net::buffer(FDiscard),
+                          [self = shared_from_this()](const error_code& error, size_t) {
+                            if (self->FPhase != Phase::Lingering) {
+                              return;
+                            }
+                            if (error) {
+                              self->Close();  // the client has closed too
+                            } else {
+                              self->DiscardInput();
+                            }
+                          });
+}
+
+void HttpConnection::Close() {
+  FPhase = Phase::Closed;
+  ++FTimerGeneration;
+  FTimer.cancel();
+  error_code ignored;
+  FSocket.shutdown(net::ip::tcp::socket::shutdown_both, ignored);
+  FSocket.close(ignored);
+}
+
+void HttpConnection::ArmTimer(std::chrono::milliseconds after) {
+  const uint64_t generation = ++FTimerGeneration;
+  FTimer.expires_after(after);
+  FTimer.async_wait([self = shared_from_this(), generation](const error_code& error) {
+    if (!error && generation == self->FTimerGeneration) {
+      self->OnTimeout();
+    }
+  });
+}
+
+void HttpConnection::OnTimeout() {
+  switch (FPhase) {
+    case Phase::Reading:
+      // A client that started a request and did not finish it in time: it gets told.
+      SendError(408);
+      break;
+    case Phase::Waiting:
+    case Phase::Writing:
+    case Phase::Lingering:
+      Close();
+      break;
+    case Phase::Closed:
+      break;
+  }
+}
+
+}  // namespace web

@@ -1,0 +1,99 @@
+// One accepted TCP connection of the server: reads requests one after the other (keep-alive and
+// pipelining), answers each through the adapter and writes the answer back. All of a
+// connection's work runs on its own strand, so its state needs no lock; connections run in
+// parallel on the server's threads. A single timer enforces the idle timeout, the request
+// deadline and the write deadline. The set of live connections lets a stop reach them all.
+#pragma once
+
+#include <array>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_set>
+
+#include "platform/web/server/AccessLog.h"
+#include "platform/web/server/HttpExchange.h"
+
+namespace web {
+
+struct HttpServerOptions;
+class HttpConnection;
+
+// The live connections, for a stop to reach. Thread-safe.
+class ConnectionSet {
+ public:
+  void Add(HttpConnection* connection);
+  void Remove(HttpConnection* connection);
+  // Asks every live connection to close once it has nothing in flight.
+  void ShutdownAll();
+
+ private:
+  std::mutex FLock;
+  std::unordered_set<HttpConnection*> FConnections;  // not owned; each removes itself
+};
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+ public:
+  // `socket` must run on a strand of its own. The options, adapter, log and set must outlive
+  // the connection; the connection enters `connections` and leaves it when destroyed.
+  HttpConnection(boost::asio::ip::tcp::socket socket, const HttpServerOptions& options,
+                 const HttpAdapter& adapter, const AccessLogSink& log, ConnectionSet& connections);
+  HttpConnection(const HttpConnection&) = delete;
+  HttpConnection& operator=(const HttpConnection&) = delete;
+  ~HttpConnection();
+
+  // Starts reading the first request.
+  void Start();
+  // From any thread: closes the connection now when it waits for a request, else after it has
+  // answered the one in flight.
+  void Shutdown();
+
+ private:
+  enum class Phase { Waiting, Reading, Writing, Lingering, Closed };
+  using Clock = std::chrono::steady_clock;
+
+  void ReadRequest();
+  void StartReading();
+  void ReadSome();
+  void OnRead(const boost::system::error_code& error, size_t bytes);
+  // Feeds the buffered bytes to the parser and acts on what it found.
+  void Parse();
+  // Whether the header, just parsed, lets the request go on; answers it when not.
+  bool AcceptHeader();
+  void SendContinue();
+  void Dispatch();
+  void SendError(int status);
+  void Write(WireResponse response, AccessRecord record);
+  void OnWrite(const boost::system::error_code& error);
+  void Linger();
+  void DiscardInput();
+  void Close();
+  void ArmTimer(std::chrono::milliseconds after);
+  void OnTimeout();
+  AccessRecord StartRecord() const;
+
+  boost::asio::ip::tcp::socket FSocket;
+  boost::asio::steady_timer FTimer;
+  const HttpServerOptions& FOptions;
+  const HttpAdapter& FAdapter;
+  const AccessLogSink& FLog;
+  ConnectionSet& FConnections;
+  std::string FClient;
+  boost::beast::flat_buffer FBuffer;
+  std::optional<RequestParser> FParser;
+  WireResponse FResponse;
+  AccessRecord FRecord;
+  Phase FPhase = Phase::Waiting;
+  bool FHeaderChecked = false;
+  bool FStopping = false;
+  // Each arming of the timer gets a new number, so a wait that was overtaken does nothing.
+  uint64_t FTimerGeneration = 0;
+  Clock::time_point FRequestStart;
+  std::array<char, 4096> FDiscard{};
+};
+
+}  // namespace web

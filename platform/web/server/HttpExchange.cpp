@@ -1,0 +1,225 @@
+// Request checks, the mapping between Beast's messages and the web core's, and the common
+// headers.
+#include "platform/web/server/HttpExchange.h"
+
+#include <ctime>
+
+#include "platform/rtl/Strings.h"
+
+namespace web {
+namespace {
+
+using beast_http::field;
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+std::string_view View(boost::beast::string_view text) {
+  return {text.data(), text.size()};
+}
+
+// The parser takes any coding list that ends in chunked, and falls back to Content-Length or no
+// body at all when chunked is missing; either way a proxy in front could read the body otherwise,
+// so only chunked alone is accepted.
+bool HasOnlyChunkedCoding(const WireRequest& header) {
+  const auto codings = header.equal_range(field::transfer_encoding);
+  if (codings.first == codings.second) {
+    return true;
+  }
+  return std::next(codings.first) == codings.second &&
+         rtl::SameText(Trim(View(codings.first->value())), "chunked");
+}
+
+// IMF-fixdate, written without the C locale's names so that a host's locale cannot change it.
+std::string HttpDate(std::time_t now) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday],
+                utc.tm_mday, kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                utc.tm_sec);
+  return text;
+}
+
+const char* ErrorText(int status) {
+  switch (status) {
+    case 400:
+      return "The request is malformed.";
+    case 408:
+      return "The request did not arrive in time.";
+    case 413:
+      return "The request body is too large.";
+    case 431:
+      return "The request header is too large.";
+    case 503:
+      return "The server is busy; try again later.";
+    default:
+      return "The server could not answer the request.";
+  }
+}
+
+Request ToCoreRequest(WireRequest& wire, std::string clientAddress) {
+  Request request;
+  request.Method = std::string(View(wire.method_string()));
+  const std::string_view target = View(wire.target());
+  const size_t query = target.find('?');
+  request.Path = std::string(target.substr(0, query));
+  if (query != std::string_view::npos) {
+    request.Query = std::string(target.substr(query + 1));
+  }
+  std::string cookies;
+  for (const auto& header : wire) {
+    request.Headers.emplace_back(std::string(View(header.name_string())),
+                                 std::string(View(header.value())));
+    if (header.name() == field::cookie) {
+      // Several Cookie fields are one list, as if joined.
+      cookies += cookies.empty() ? "" : "; ";
+      cookies += View(header.value());
+    }
+  }
+  request.Cookies = ParseCookieHeader(cookies);
+  request.Body = std::move(wire.body());
+  request.ClientAddress = std::move(clientAddress);
+  return request;
+}
+
+// A status without a body never says how long one is.
+bool HasNoBody(unsigned status) {
+  return status < 200 || status == 204 || status == 304;
+}
+
+WireResponse ToWireResponse(Response& response, bool head) {
+  WireResponse wire;
+  wire.result(static_cast<unsigned>(response.Status));
+  std::string_view contentLength;
+  for (const auto& [name, value] : response.Headers) {
+    if (rtl::SameText(name, "Content-Length")) {
+      contentLength = value;
+    } else {
+      wire.insert(name, value);
+    }
+  }
+  if (HasNoBody(wire.result_int())) {
+    return wire;
+  }
+  if (!head) {
+    wire.body() = std::move(response.Body);
+    wire.prepare_payload();
+  } else if (!contentLength.empty()) {
+    // The answer to HEAD gives the length a GET would have, without the bytes.
+    wire.set(field::content_length,
+             boost::beast::string_view(contentLength.data(), contentLength.size()));
+  } else {
+    wire.content_length(response.Body.size());
+  }
+  return wire;
+}
+
+// The id the answer's cookie carries, or else the id of the live session the request named.
+std::string SessionIdOf(const WebApplication& application, const Request& request,
+                        const WireResponse& wire) {
+  const std::string prefix = application.GetCookieName() + "=";
+  const auto cookies = wire.equal_range(field::set_cookie);
+  for (auto header = cookies.first; header != cookies.second; ++header) {
+    const std::string_view value = View(header->value());
+    if (value.substr(0, prefix.size()) == prefix) {
+      const std::string_view id = value.substr(prefix.size(), value.find(';') - prefix.size());
+      if (!id.empty()) {
+        return std::string(id);
+      }
+    }
+  }
+  const std::string_view id = request.Cookie(application.GetCookieName());
+  return !id.empty() && application.FindSession(id) != nullptr ? std::string(id) : std::string();
+}
+
+}  // namespace
+
+const char* const kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self'; "
+    "object-src 'none'; base-uri 'none'; frame-ancestors 'none'; form-action 'self'";
+
+void ApplyLimits(RequestParser& parser, const HttpLimits& limits) {
+  parser.header_limit(limits.HeaderBytes);
+  parser.body_limit(limits.BodyBytes);
+}
+
+int CheckRequestHeader(const WireRequest& header) {
+  const std::string_view target = View(header.target());
+  if (target.empty() || target.front() != '/') {
+    return 400;  // absolute URLs are for proxies, "*" for server-wide OPTIONS: neither is ours
+  }
+  const size_t hosts = header.count(field::host);
+  if (hosts > 1 || (header.version() == 11 && hosts == 0)) {
+    return 400;
+  }
+  return HasOnlyChunkedCoding(header) ? 0 : 400;
+}
+
+bool ExpectsContinue(const WireRequest& header) {
+  const auto expect = header.find(field::expect);
+  return header.version() == 11 && expect != header.end() &&
+         rtl::SameText(Trim(View(expect->value())), "100-continue");
+}
+
+int StatusForParseError(const boost::system::error_code& error) {
+  if (error == beast_http::error::header_limit) {
+    return 431;
+  }
+  return error == beast_http::error::body_limit ? 413 : 400;
+}
+
+HttpExchange HttpAdapter::Answer(WireRequest wire, std::string clientAddress,
+                                 bool mayKeepAlive) const {
+  const bool keepAlive = wire.keep_alive() && mayKeepAlive;
+  const bool head = wire.method() == beast_http::verb::head;
+  const unsigned version = wire.version();
+  Request request = ToCoreRequest(wire, std::move(clientAddress));
+  HttpExchange exchange;
+  try {
+    Response response = FApplication.Handle(request);
+    exchange.Response = ToWireResponse(response, head);
+  } catch (const std::exception&) {
+    // Handle answers the errors of forms itself; what reaches here is a fault of the server.
+    exchange.Response = ErrorResponse(500);
+    exchange.Response.version(version);
+    return exchange;
+  }
+  exchange.Response.version(version);
+  exchange.Response.keep_alive(keepAlive);
+  AddCommonHeaders(exchange.Response);
+  exchange.SessionId = SessionIdOf(FApplication, request, exchange.Response);
+  return exchange;
+}
+
+WireResponse HttpAdapter::ErrorResponse(int status) {
+  WireResponse wire;
+  wire.result(static_cast<unsigned>(status));
+  wire.set(field::content_type, "text/plain; charset=utf-8");
+  wire.set(field::cache_control, "no-store");
+  wire.body() = ErrorText(status);
+  wire.body() += '\n';
+  wire.prepare_payload();
+  wire.keep_alive(false);
+  AddCommonHeaders(wire);
+  return wire;
+}
+
+void AddCommonHeaders(WireResponse& response) {
+  response.set(field::date, HttpDate(std::time(nullptr)));
+  response.set("Content-Security-Policy", kContentSecurityPolicy);
+  response.set("X-Content-Type-Options", "nosniff");
+  response.set("Referrer-Policy", "no-referrer");
+}
+
+}  // namespace web

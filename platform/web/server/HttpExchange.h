@@ -1,0 +1,76 @@
+// The socket-free half of serving HTTP: the limits a request is read under, the checks on its
+// header that the parser leaves to the server, the status each kind of unreadable request is
+// answered with, and the adapter that turns a parsed request into the web core's Request, asks
+// the application and builds the answer to send, with the headers every answer carries. The
+// connection and the fuzz target both run requests through here, so what the fuzzer reaches is
+// what a client reaches.
+#pragma once
+
+#include <boost/beast/http.hpp>
+#include <cstdint>
+#include <string>
+
+#include "platform/web/Application.h"
+
+namespace web {
+
+namespace beast_http = boost::beast::http;
+using WireRequest = beast_http::request<beast_http::string_body>;
+using WireResponse = beast_http::response<beast_http::string_body>;
+using RequestParser = beast_http::request_parser<beast_http::string_body>;
+
+struct HttpLimits {
+  uint32_t HeaderBytes = 8 * 1024;  // request line and header fields together
+  uint64_t BodyBytes = 1024 * 1024;
+};
+
+// Sets `parser`'s header and body limits; call before it reads anything.
+void ApplyLimits(RequestParser& parser, const HttpLimits& limits);
+
+// The status to refuse a request with once its header is parsed, or 0 to read on: 400 for a
+// target that is not a path, an HTTP/1.1 request without exactly one Host, or a transfer coding
+// other than chunked alone. (The parser itself refuses versions other than 1.0 and 1.1.)
+int CheckRequestHeader(const WireRequest& header);
+
+// Whether the client waits for "100 Continue" before it sends the body.
+bool ExpectsContinue(const WireRequest& header);
+
+// The status a request the parser rejected is answered with: 431 past the header limit, 413 past
+// the body limit, 400 for anything else.
+int StatusForParseError(const boost::system::error_code& error);
+
+// A complete answer and what the access log says about it.
+struct HttpExchange {
+  WireResponse Response;
+  std::string SessionId;  // the session that answered; empty when none did
+};
+
+class HttpAdapter {
+ public:
+  // `application` must outlive the adapter.
+  explicit HttpAdapter(WebApplication& application) : FApplication(application) {}
+
+  // Answers a complete request from `clientAddress`. The answer keeps the connection open when
+  // the client asked for that and `mayKeepAlive` is set. An error that escapes the application
+  // becomes a 500 answer; nothing escapes this call but std::bad_alloc.
+  HttpExchange Answer(WireRequest request, std::string clientAddress, bool mayKeepAlive) const;
+
+  // The plain-text answer to a request that could not be read or handled (`status` 400 to 599);
+  // it closes the connection.
+  static WireResponse ErrorResponse(int status);
+
+ private:
+  WebApplication& FApplication;
+};
+
+// Adds the headers every answer carries: Date, and the security headers. The content security
+// policy lets only scripts from the server's own origin run, which is enough for the pages
+// because they load the framework's script from its URL and hold no inline script or event
+// handler attribute; it forbids plugins, base URL changes and framing by other pages. Styles may
+// be inline, as controls are placed by style attributes.
+void AddCommonHeaders(WireResponse& response);
+
+// The value of the Content-Security-Policy header.
+extern const char* const kContentSecurityPolicy;
+
+}  // namespace web

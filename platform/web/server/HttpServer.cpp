@@ -1,0 +1,210 @@
+// The listener, the thread pool and the graceful stop.
+#include "platform/web/server/HttpServer.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <condition_variable>
+#include <csignal>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/web/WebError.h"
+#include "platform/web/server/HttpConnection.h"
+
+namespace web {
+namespace {
+
+namespace net = boost::asio;
+using boost::system::error_code;
+using net::ip::tcp;
+
+// An accept that failed for want of resources (file descriptors) is tried again after this long
+// rather than at once, which would only spin.
+constexpr std::chrono::milliseconds kAcceptRetry{100};
+
+tcp::endpoint EndpointOf(const HttpServerOptions& options) {
+  error_code error;
+  const auto address = net::ip::make_address(options.Address, error);
+  if (error) {
+    throw EWebError("The server address '" + options.Address + "' is not an IP address");
+  }
+  return {address, options.Port};
+}
+
+}  // namespace
+
+struct HttpServer::State {
+  State(WebApplication& application, HttpServerOptions options)
+      : Options(std::move(options)),
+        Adapter(application),
+        Acceptor(Context),
+        AcceptRetry(Context) {}
+
+  void Listen();
+  void Accept();
+  void OnAccept(const error_code& error, tcp::socket socket);
+  void Run();
+  void CloseListener();
+
+  HttpServerOptions Options;
+  HttpAdapter Adapter;
+  // Declared before the context: handlers that the context destroys may still hold connections,
+  // which leave this set when they go.
+  ConnectionSet Connections;
+  net::io_context Context;
+  tcp::acceptor Acceptor;
+  net::steady_timer AcceptRetry;
+  std::optional<net::signal_set> Signals;
+  uint16_t Port = 0;
+  std::vector<std::thread> Threads;
+
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool StopRequested = false;
+  int Running = 0;  // threads still in Context.run()
+};
+
+void HttpServer::State::Listen() {
+  const tcp::endpoint endpoint = EndpointOf(Options);
+  error_code error;
+  Acceptor.open(endpoint.protocol(), error);
+  if (!error) {
+    Acceptor.set_option(net::socket_base::reuse_address(true), error);
+  }
+  if (!error) {
+    Acceptor.bind(endpoint, error);
+  }
+  if (!error) {
+    Acceptor.listen(net::socket_base::max_listen_connections, error);
+  }
+  if (error) {
+    throw EWebError("Cannot listen on " + Options.Address + ":" + std::to_string(Options.Port) +
+                    ": " + error.message());
+  }
+  Port = Acceptor.local_endpoint().port();
+}
+
+void HttpServer::State::Accept() {
+  // Each connection gets a strand of its own: its handlers never run at the same time.
+  Acceptor.async_accept(
+      net::make_strand(Context),
+      [this](const error_code& error, tcp::socket socket) { OnAccept(error, std::move(socket)); });
+}
+
+void HttpServer::State::OnAccept(const error_code& error, tcp::socket socket) {
+  if (error == net::error::operation_aborted || !Acceptor.is_open()) {
+    return;  // stopping
+  }
+  if (error) {
+    AcceptRetry.expires_after(kAcceptRetry);
+    AcceptRetry.async_wait([this](const error_code& waited) {
+      if (!waited) {
+        Accept();
+      }
+    });
+    return;
+  }
+  std::make_shared<HttpConnection>(std::move(socket), Options, Adapter, Options.AccessLog,
+                                   Connections)
+      ->Start();
+  Accept();
+}
+
+void HttpServer::State::Run() {
+  for (;;) {
+    try {
+      Context.run();
+      break;
+    } catch (const std::exception& e) {
+      // A handler that failed takes only its own connection down, never the server.
+      WriteAccessLineToStderr(std::string("http server: ") + e.what());
+    }
+  }
+  std::lock_guard lock(Lock);
+  --Running;
+  Changed.notify_all();
+}
+
+void HttpServer::State::CloseListener() {
+  error_code ignored;
+  Acceptor.close(ignored);
+  AcceptRetry.cancel();
+  if (Signals) {
+    Signals->cancel(ignored);
+  }
+  Connections.ShutdownAll();
+}
+
+HttpServer::HttpServer(WebApplication& application, HttpServerOptions options)
+    : FState(std::make_unique<State>(application, std::move(options))) {
+  FState->Listen();
+  FState->Accept();
+  const int threads = std::max(1, FState->Options.Threads);
+  FState->Running = threads;
+  for (int i = 0; i < threads; ++i) {
+    FState->Threads.emplace_back([state = FState.get()] { state->Run(); });
+  }
+}
+
+HttpServer::~HttpServer() {
+  Stop();
+  Wait();
+}
+
+const std::string& HttpServer::GetAddress() const {
+  return FState->Options.Address;
+}
+
+uint16_t HttpServer::GetPort() const {
+  return FState->Port;
+}
+
+void HttpServer::Stop() {
+  {
+    std::lock_guard lock(FState->Lock);
+    if (FState->StopRequested) {
+      return;
+    }
+    FState->StopRequested = true;
+    FState->Changed.notify_all();
+  }
+  net::post(FState->Context, [state = FState.get()] { state->CloseListener(); });
+}
+
+void HttpServer::Wait() {
+  {
+    std::unique_lock lock(FState->Lock);
+    FState->Changed.wait(lock, [&] { return FState->StopRequested; });
+    if (!FState->Changed.wait_for(lock, FState->Options.StopGrace,
+                                  [&] { return FState->Running == 0; })) {
+      FState->Context.stop();  // what is still in flight after the grace is cut off
+    }
+  }
+  for (std::thread& thread : FState->Threads) {
+    if (thread.joinable()) {
+      thread.join();
+    }
+  }
+}
+
+void HttpServer::StopOnSignals() {
+  FState->Signals.emplace(FState->Context, SIGINT, SIGTERM);
+  FState->Signals->async_wait([this](const error_code& error, int) {
+    if (!error) {
+      Stop();
+    }
+  });
+}
+
+int RunUntilSignalled(HttpServer& server) {
+  server.StopOnSignals();
+  server.Wait();
+  return 0;
+}
+
+}  // namespace web

@@ -1,0 +1,70 @@
+// The HTTP server of the web layer: listens on a TCP address, reads requests on keep-alive
+// connections with a pool of threads and hands each one to the application's request-to-response
+// core through HttpAdapter. It guards itself against clients: a deadline for reading a request
+// (so that a client trickling bytes is cut off), an idle timeout between requests, a deadline for
+// writing an answer, and limits on header and body size. It stops gracefully: no new
+// connections, the requests in flight are answered, idle connections are closed.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/web/Application.h"
+#include "platform/web/server/AccessLog.h"
+#include "platform/web/server/HttpExchange.h"
+
+namespace web {
+
+struct HttpServerOptions {
+  // Where to listen. Port 0 takes a free port; GetPort tells which.
+  std::string Address = "127.0.0.1";
+  uint16_t Port = 8080;
+  // Threads that read, handle and write requests.
+  int Threads = 4;
+  HttpLimits Limits;
+  // From the first byte of a request to its last.
+  std::chrono::milliseconds RequestDeadline{10'000};
+  // How long a keep-alive connection may wait for its next request.
+  std::chrono::milliseconds IdleTimeout{5'000};
+  // For writing one answer, against clients that stop reading.
+  std::chrono::milliseconds WriteDeadline{10'000};
+  // After a stop, how long requests in flight may take before the server closes them.
+  std::chrono::milliseconds StopGrace{10'000};
+  // Where access log lines go; stderr when empty.
+  AccessLogSink AccessLog;
+};
+
+class HttpServer {
+ public:
+  // Listens and starts the threads. Raises EWebError with the address and the reason when the
+  // address cannot be used. `application` must outlive the server.
+  HttpServer(WebApplication& application, HttpServerOptions options);
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+  // Stops and waits.
+  ~HttpServer();
+
+  const std::string& GetAddress() const;
+  // The port listened on (the one chosen when the options said 0).
+  uint16_t GetPort() const;
+
+  // Begins a graceful stop: closes the listening socket and idle connections; connections with
+  // a request in flight close once they have answered it. Thread-safe; later calls do nothing.
+  void Stop();
+  // Returns once the server has stopped: after Stop, when every connection has closed or
+  // StopGrace has passed (the rest are then cut off).
+  void Wait();
+  // Stops the server when the process receives SIGINT or SIGTERM. Call at most once, before Stop.
+  void StopOnSignals();
+
+ private:
+  struct State;
+  std::unique_ptr<State> FState;
+};
+
+// Serves until SIGINT or SIGTERM, then stops gracefully; returns the process exit code (0).
+int RunUntilSignalled(HttpServer& server);
+
+}  // namespace web
