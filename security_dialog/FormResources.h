@@ -1,0 +1,11 @@
+// The form resources of the security administration dialog's pages, for the module that holds
+// the dialog.
+#pragma once
+
+#include "platform/rtl/Resources.h"
+
+namespace secdlg {
+
+const rtl::TResourceTable& FormResources();
+
+}  // namespace secdlg

@@ -1,0 +1,292 @@
+// The security administration page: creation, the render pass, the selection mechanism of its
+// six trees, and the handlers of its three tab pages.
+#include "security_dialog/uIWSecDlgForm.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/rtl/ClassBuilder.h"
+#include "platform/web/Html.h"
+#include "platform/web/InternalFiles.h"
+
+namespace secdlg {
+namespace {
+
+constexpr const char* kUserImage = "/files/user.gif";
+constexpr const char* kGroupsImage = "/files/groups.gif";
+constexpr const char* kPermissionImage = "/files/permission.gif";
+
+constexpr const char* kHighlightOpen = "<span style=\"background-color:blue\">";
+constexpr const char* kHighlightClose = "</span>";
+
+}  // namespace
+
+const rtl::TClassInfo& TIWSecDlgForm::StaticClassInfo() {
+  using T = TIWSecDlgForm;
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<T, web::TIWAppForm>("TIWSecDlgForm")
+          .Field("IWRegion2", &T::IWRegion2)
+          .Field("IWImageFile1", &T::IWImageFile1)
+          .Field("lbFormPolicy", &T::lbFormPolicy)
+          .Field("IWRegion1", &T::IWRegion1)
+          .Field("tabPermissions", &T::tabPermissions)
+          .Field("IWTabControl1Page0", &T::IWTabControl1Page0)
+          .Field("lbUsers", &T::lbUsers)
+          .Field("tvUsers", &T::tvUsers)
+          .Field("btAddPermisson", &T::btAddPermisson)
+          .Field("btRemovePermission", &T::btRemovePermission)
+          .Field("lbPermissions", &T::lbPermissions)
+          .Field("tvPermissions", &T::tvPermissions)
+          .Field("btAddUser", &T::btAddUser)
+          .Field("btEditUser", &T::btEditUser)
+          .Field("btRemove", &T::btRemove)
+          .Field("btClose", &T::btClose)
+          .Field("IWTabControl1Page1", &T::IWTabControl1Page1)
+          .Field("lbGroups", &T::lbGroups)
+          .Field("tvGroups", &T::tvGroups)
+          .Field("btAddPermGroup", &T::btAddPermGroup)
+          .Field("btRemovePermGroup", &T::btRemovePermGroup)
+          .Field("IWLabel2", &T::IWLabel2)
+          .Field("tvPermGroups", &T::tvPermGroups)
+          .Field("btAddGroup", &T::btAddGroup)
+          .Field("btEditGroup", &T::btEditGroup)
+          .Field("btRemoveGroup", &T::btRemoveGroup)
+          .Field("btCloseGroup", &T::btCloseGroup)
+          .Field("IWTabControl1Page2", &T::IWTabControl1Page2)
+          .Field("IWLabel1", &T::IWLabel1)
+          .Field("tvGroupMembers", &T::tvGroupMembers)
+          .Field("btAddPermMembers", &T::btAddPermMembers)
+          .Field("btRemovePermMembers", &T::btRemovePermMembers)
+          .Field("IWLabel3", &T::IWLabel3)
+          .Field("tvUserMembers", &T::tvUserMembers)
+          .Field("btRemoveMembers", &T::btRemoveMembers)
+          .Field("btCloseMembers", &T::btCloseMembers)
+          .Method("IWAppFormCreate", &T::IWAppFormCreate)
+          .Method("IWAppFormRender", &T::IWAppFormRender)
+          .Method("tvUsersTreeItemClick", &T::tvUsersTreeItemClick)
+          .Method("tvPermissionsTreeItemClick", &T::tvPermissionsTreeItemClick)
+          .Method("tvPermGroupsTreeItemClick", &T::tvPermGroupsTreeItemClick)
+          .Method("tvGroupsTreeItemClick", &T::tvGroupsTreeItemClick)
+          .Method("tvGroupMembersTreeItemClick", &T::tvGroupMembersTreeItemClick)
+          .Method("tvUserMembersTreeItemClick", &T::tvUserMembersTreeItemClick)
+          .Method("btCloseClick", &T::btCloseClick)
+          .Method("RefreshUsers", &T::RefreshUsers)
+          .Method("RefreshPermissions", &T::RefreshPermissions)
+          .Method("RefreshGroups", &T::RefreshGroups)
+          .Method("RefreshMembership", &T::RefreshMembership)
+          .Method("btAddUserClick", &T::btAddUserClick)
+          .Method("btEditUserClick", &T::btEditUserClick)
+          .Method("btRemoveClick", &T::btRemoveClick)
+          .Method("btAddPermissonClick", &T::btAddPermissonClick)
+          .Method("btRemovePermissionClick", &T::btRemovePermissionClick)
+          .Method("btAddGroupClick", &T::btAddGroupClick)
+          .Method("btEditGroupClick", &T::btEditGroupClick)
+          .Method("btRemovePermGroupClick", &T::btRemovePermGroupClick)
+          .Method("btAddPermGroupClick", &T::btAddPermGroupClick)
+          .Method("btAddPermMembersClick", &T::btAddPermMembersClick)
+          .Method("btRemovePermMembersClick", &T::btRemovePermMembersClick)
+          .Method("btRemoveMembersClick", &T::btRemoveMembersClick)
+          .Method("RefreshFromUserSubForm", &T::RefreshFromUserSubForm)
+          .Method("RefreshFromGroupSubForm", &T::RefreshFromGroupSubForm);
+  return info;
+}
+
+void TIWSecDlgForm::Notification(rtl::TComponent* component, rtl::TOperation operation) {
+  web::TIWAppForm::Notification(component, operation);
+  if (operation == rtl::TOperation::opRemove && component == SecurityManager) {
+    SecurityManager = nullptr;
+  }
+}
+
+// --- Creation and rendering
+
+void TIWSecDlgForm::IWAppFormCreate(rtl::TObject*) {
+  tabPermissions->SetActivePage(0);
+  IsPostBack = false;
+  tvUsersIndex = tvPermissionsIndex = tvPermGroupsIndex = -1;
+  tvGroupsIndex = tvGroupMembersIndex = tvUserMembersIndex = -1;
+  web::gInternalFiles.Add("IW_GFX_user", kUserImage);
+  web::gInternalFiles.Add("IW_GFX_groups", kGroupsImage);
+  web::gInternalFiles.Add("IW_GFX_permission", kPermissionImage);
+  web::gInternalFiles.Add("IW_GFX_userpermission", "/files/userpermission.gif");
+}
+
+void TIWSecDlgForm::IWAppFormRender(rtl::TObject*) {
+  if (!IsPostBack) {
+    RefreshUsers();
+    RefreshGroups();
+    RefreshPermissions();
+    RefreshMembership();
+    IsPostBack = true;
+  }
+  EnableTreeButtons(*tvUsers, tvUsersIndex, *btRemove, FFlags.DeleteUsers, *btRemovePermission,
+                    *btEditUser, FFlags.EditUsers);
+  btAddPermisson->SetEnabled(tvPermissionsIndex >= 0 && tvUsersIndex >= 0);
+  EnableTreeButtons(*tvGroups, tvGroupsIndex, *btRemoveGroup, FFlags.DeleteGroups,
+                    *btRemovePermGroup, *btEditGroup, FFlags.EditGroups);
+  btAddPermGroup->SetEnabled(tvGroupsIndex >= 0 && tvPermGroupsIndex >= 0);
+  btRemoveMembers->SetEnabled(tvUserMembersIndex >= 0 && FFlags.DeleteUsers);
+  btRemovePermMembers->SetEnabled(tvGroupMembersIndex >= 0);
+  btAddPermMembers->SetEnabled(tvGroupMembersIndex >= 0 && tvUserMembersIndex >= 0);
+}
+
+void TIWSecDlgForm::EnableTreeButtons(web::TIWTreeView& tree, int rememberedIndex,
+                                      web::TIWButton& removeRoot, bool mayRemoveRoot,
+                                      web::TIWButton& removeChild, web::TIWButton& edit,
+                                      bool mayEdit) {
+  if (rememberedIndex < 0 || rememberedIndex >= tree.GetItemCount()) {
+    removeRoot.SetEnabled(false);
+    removeChild.SetEnabled(false);
+    edit.SetEnabled(false);
+    return;
+  }
+  const bool isChild = tree.GetItem(rememberedIndex)->GetParent() != nullptr;
+  removeRoot.SetEnabled(!isChild && mayRemoveRoot);
+  removeChild.SetEnabled(isChild);
+  edit.SetEnabled(mayEdit);
+}
+
+// --- Trees
+
+const std::string& TIWSecDlgForm::KeyOf(const web::TIWTreeViewItem& item) {
+  return static_cast<const rtl::TStringList&>(*item.GetUserData())[0];
+}
+
+web::TIWTreeViewItem* TIWSecDlgForm::AddItem(web::TIWTreeView& tree, web::TIWTreeViewItem* parent,
+                                             const std::string& key, const char* imageURL,
+                                             bool withChildren) {
+  web::TIWTreeViewItem* item = tree.AddItem(parent, web::EscapeHtml(key));
+  item->SetUserData(std::make_unique<rtl::TStringList>(std::initializer_list<std::string>{key}));
+  item->SetName(tree.GetName() + std::to_string(item->GetIndex()));
+  item->SetImageURL(web::TIWTreeImageState::Childless, imageURL);
+  if (withChildren) {
+    item->SetImageURL(web::TIWTreeImageState::Collapsed, imageURL);
+    item->SetImageURL(web::TIWTreeImageState::Expanded, imageURL);
+  }
+  return item;
+}
+
+void TIWSecDlgForm::ClearTree(web::TIWTreeView& tree, int& rememberedIndex) {
+  rememberedIndex = -1;
+  tree.SetSelectedItem(nullptr);
+  tree.ClearItems();
+}
+
+void TIWSecDlgForm::SelectItem(web::TIWTreeView& tree, int& rememberedIndex,
+                               web::TIWTreeViewItem& clicked) {
+  if (rememberedIndex >= 0 && rememberedIndex < tree.GetItemCount()) {
+    web::TIWTreeViewItem& previous = *tree.GetItem(rememberedIndex);
+    previous.SetFontColor(web::clBlue);
+    previous.SetCaption(web::EscapeHtml(KeyOf(previous)));
+  }
+  rememberedIndex = clicked.GetIndex();
+  tree.SetSelectedItem(&clicked);
+  clicked.SetFontColor(web::clWhite);
+  clicked.SetCaption(kHighlightOpen + web::EscapeHtml(KeyOf(clicked)) + kHighlightClose);
+}
+
+void TIWSecDlgForm::tvUsersTreeItemClick(rtl::TObject*, web::TIWTreeViewItem* ATreeViewItem) {
+  SelectItem(*tvUsers, tvUsersIndex, *ATreeViewItem);
+}
+void TIWSecDlgForm::tvPermissionsTreeItemClick(rtl::TObject*, web::TIWTreeViewItem* ATreeViewItem) {
+  SelectItem(*tvPermissions, tvPermissionsIndex, *ATreeViewItem);
+}
+void TIWSecDlgForm::tvPermGroupsTreeItemClick(rtl::TObject*, web::TIWTreeViewItem* ATreeViewItem) {
+  SelectItem(*tvPermGroups, tvPermGroupsIndex, *ATreeViewItem);
+}
+void TIWSecDlgForm::tvGroupsTreeItemClick(rtl::TObject*, web::TIWTreeViewItem* ATreeViewItem) {
+  SelectItem(*tvGroups, tvGroupsIndex, *ATreeViewItem);
+}
+void TIWSecDlgForm::tvGroupMembersTreeItemClick(rtl::TObject*,
+                                                web::TIWTreeViewItem* ATreeViewItem) {
+  SelectItem(*tvGroupMembers, tvGroupMembersIndex, *ATreeViewItem);
+}
+void TIWSecDlgForm::tvUserMembersTreeItemClick(rtl::TObject*, web::TIWTreeViewItem* ATreeViewItem) {
+  SelectItem(*tvUserMembers, tvUserMembersIndex, *ATreeViewItem);
+}
+
+void TIWSecDlgForm::btCloseClick(rtl::TObject*) {
+  Release();
+}
+
+// --- Users page
+
+void TIWSecDlgForm::RefreshUsers() {
+  ClearTree(*tvUsers, tvUsersIndex);
+  ClearTree(*tvUserMembers, tvUserMembersIndex);
+  core::TzylUserBindary& bindary = *SecurityManager->GetUserBindary();
+  core::TzylUserAccessBindary& grantsBindary = *bindary.GetUserPermissions();
+  db::TDataSet& users = *bindary.GetDataSet();
+  db::TDataSet& grants = *grantsBindary.GetDataSet();
+  const db::TField* userName = users.FieldByName(bindary.GetUserNameField());
+  const db::TField* grantUser = grants.FieldByName(grantsBindary.GetUserNameField());
+  const db::TField* grantPermission = grants.FieldByName(grantsBindary.GetPermissionField());
+  // One pass over the grants instead of one per user: the same children, in the same order.
+  std::unordered_map<std::string, std::vector<std::string>> grantsByUser;
+  for (grants.First(); !grants.GetEof(); grants.Next()) {
+    grantsByUser[grantUser->GetAsString()].push_back(grantPermission->GetAsString());
+  }
+  for (users.First(); !users.GetEof(); users.Next()) {
+    const std::string name = userName->GetAsString();
+    AddItem(*tvUserMembers, nullptr, name, kUserImage, false);
+    web::TIWTreeViewItem* user = AddItem(*tvUsers, nullptr, name, kUserImage, true);
+    if (auto found = grantsByUser.find(name); found != grantsByUser.end()) {
+      for (const std::string& permission : found->second) {
+        AddItem(*tvUsers, user, permission, kPermissionImage, false);
+      }
+    }
+  }
+}
+
+void TIWSecDlgForm::RefreshPermissions() {
+  ClearTree(*tvPermissions, tvPermissionsIndex);
+  ClearTree(*tvPermGroups, tvPermGroupsIndex);
+  core::TzylPermissionBindary& bindary = *SecurityManager->GetPermissionBindary();
+  db::TDataSet& permissions = *bindary.GetDataSet();
+  const db::TField* name = permissions.FieldByName(bindary.GetPermissionField());
+  for (permissions.First(); !permissions.GetEof(); permissions.Next()) {
+    const std::string permission = name->GetAsString();
+    AddItem(*tvPermissions, nullptr, permission, kPermissionImage, false);
+    AddItem(*tvPermGroups, nullptr, permission, kPermissionImage, false);
+  }
+}
+
+void TIWSecDlgForm::btAddUserClick(rtl::TObject*) {}
+void TIWSecDlgForm::btEditUserClick(rtl::TObject*) {}
+void TIWSecDlgForm::btRemoveClick(rtl::TObject*) {}
+void TIWSecDlgForm::btAddPermissonClick(rtl::TObject*) {}
+void TIWSecDlgForm::btRemovePermissionClick(rtl::TObject*) {}
+
+void TIWSecDlgForm::RefreshFromUserSubForm(rtl::TObject*, std::string UserName) {
+  RefreshUsers();
+  RefreshGroups();
+  RefreshMembership();
+  const TzylUserEvent& event = FUserState == TUserState::userAdd ? FOnUserAdded : FOnUserEdited;
+  event(this, UserName);
+}
+
+// --- Groups page
+
+void TIWSecDlgForm::RefreshGroups() {}
+void TIWSecDlgForm::btAddGroupClick(rtl::TObject*) {}
+void TIWSecDlgForm::btEditGroupClick(rtl::TObject*) {}
+void TIWSecDlgForm::btRemovePermGroupClick(rtl::TObject*) {}
+void TIWSecDlgForm::btAddPermGroupClick(rtl::TObject*) {}
+
+void TIWSecDlgForm::RefreshFromGroupSubForm(rtl::TObject*, std::string GroupName) {
+  RefreshUsers();
+  RefreshGroups();
+  RefreshMembership();
+  const TzylGroupEvent& event =
+      FGroupState == TGroupState::groupAdd ? FOnGroupAdded : FOnGroupEdited;
+  event(this, GroupName);
+}
+
+// --- Membership page
+
+void TIWSecDlgForm::RefreshMembership() {}
+void TIWSecDlgForm::btAddPermMembersClick(rtl::TObject*) {}
+void TIWSecDlgForm::btRemovePermMembersClick(rtl::TObject*) {}
+void TIWSecDlgForm::btRemoveMembersClick(rtl::TObject*) {}
+
+}  // namespace secdlg

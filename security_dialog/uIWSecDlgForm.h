@@ -1,0 +1,174 @@
+// The security administration page: three tab pages (users with their permissions, groups with
+// their permissions, membership), each with two trees and the buttons that act on their
+// selections. Every click posts back and runs one handler; the render pass then enables the
+// buttons from the remembered selections and the permission flags the dialog handed over.
+//
+// Tree items keep their key, the plain user, group or permission name, as user data; captions
+// are built from keys escaped for HTML, since the trees render captions as markup and the names
+// come from people. Handlers read names only from keys.
+#pragma once
+
+#include <string>
+
+#include "core/SecurityManager.h"
+#include "platform/web/Containers.h"
+#include "platform/web/Form.h"
+#include "platform/web/StdControls.h"
+#include "platform/web/TreeView.h"
+#include "security_dialog/SecurityEvents.h"
+
+namespace secdlg {
+
+enum class TUserState { userEdit, userAdd };
+enum class TGroupState { groupEdit, groupAdd };
+
+// The actions the administrator may take; all allowed until the dialog says otherwise.
+struct TPermissionFlags {
+  bool AddUsers = true;
+  bool EditUsers = true;
+  bool DeleteUsers = true;
+  bool AddGroups = true;
+  bool EditGroups = true;
+  bool DeleteGroups = true;
+};
+
+class TIWSecDlgForm : public web::TIWAppForm {
+  RTL_CLASS(TIWSecDlgForm)
+
+ public:
+  using web::TIWAppForm::TIWAppForm;
+
+  // --- Controls, bound by name from the form's resource.
+  web::TIWRegion* IWRegion2 = nullptr;
+  web::TIWImageFile* IWImageFile1 = nullptr;
+  web::TIWLabel* lbFormPolicy = nullptr;
+  web::TIWRegion* IWRegion1 = nullptr;
+  web::TIWTabControl* tabPermissions = nullptr;
+  web::TIWTabPage* IWTabControl1Page0 = nullptr;
+  web::TIWLabel* lbUsers = nullptr;
+  web::TIWTreeView* tvUsers = nullptr;
+  web::TIWButton* btAddPermisson = nullptr;
+  web::TIWButton* btRemovePermission = nullptr;
+  web::TIWLabel* lbPermissions = nullptr;
+  web::TIWTreeView* tvPermissions = nullptr;
+  web::TIWButton* btAddUser = nullptr;
+  web::TIWButton* btEditUser = nullptr;
+  web::TIWButton* btRemove = nullptr;
+  web::TIWButton* btClose = nullptr;
+  web::TIWTabPage* IWTabControl1Page1 = nullptr;
+  web::TIWLabel* lbGroups = nullptr;
+  web::TIWTreeView* tvGroups = nullptr;
+  web::TIWButton* btAddPermGroup = nullptr;
+  web::TIWButton* btRemovePermGroup = nullptr;
+  web::TIWLabel* IWLabel2 = nullptr;
+  web::TIWTreeView* tvPermGroups = nullptr;
+  web::TIWButton* btAddGroup = nullptr;
+  web::TIWButton* btEditGroup = nullptr;
+  web::TIWButton* btRemoveGroup = nullptr;
+  web::TIWButton* btCloseGroup = nullptr;
+  web::TIWTabPage* IWTabControl1Page2 = nullptr;
+  web::TIWLabel* IWLabel1 = nullptr;
+  web::TIWTreeView* tvGroupMembers = nullptr;
+  web::TIWButton* btAddPermMembers = nullptr;
+  web::TIWButton* btRemovePermMembers = nullptr;
+  web::TIWLabel* IWLabel3 = nullptr;
+  web::TIWTreeView* tvUserMembers = nullptr;
+  web::TIWButton* btRemoveMembers = nullptr;
+  web::TIWButton* btCloseMembers = nullptr;
+
+  // --- State. The manager is not owned; the form registers for its removal notice.
+  core::TzylSecurityManager* SecurityManager = nullptr;
+  bool IsPostBack = false;
+  int tvUsersIndex = -1;
+  int tvPermissionsIndex = -1;
+  int tvPermGroupsIndex = -1;
+  int tvGroupsIndex = -1;
+  int tvGroupMembersIndex = -1;
+  int tvUserMembersIndex = -1;
+
+  // --- Outgoing events, raised with the form as sender.
+  const TzylUserEvent& GetOnUserAdded() const { return FOnUserAdded; }
+  void SetOnUserAdded(const TzylUserEvent& value) { FOnUserAdded = value; }
+  const TzylUserEvent& GetOnUserDeleted() const { return FOnUserDeleted; }
+  void SetOnUserDeleted(const TzylUserEvent& value) { FOnUserDeleted = value; }
+  const TzylUserEvent& GetOnUserEdited() const { return FOnUserEdited; }
+  void SetOnUserEdited(const TzylUserEvent& value) { FOnUserEdited = value; }
+  const TzylGroupEvent& GetOnGroupAdded() const { return FOnGroupAdded; }
+  void SetOnGroupAdded(const TzylGroupEvent& value) { FOnGroupAdded = value; }
+  const TzylGroupEvent& GetOnGroupDeleted() const { return FOnGroupDeleted; }
+  void SetOnGroupDeleted(const TzylGroupEvent& value) { FOnGroupDeleted = value; }
+  const TzylGroupEvent& GetOnGroupEdited() const { return FOnGroupEdited; }
+  void SetOnGroupEdited(const TzylGroupEvent& value) { FOnGroupEdited = value; }
+
+  // Kept for the whole life of the page: a handler whose action a flag forbids does nothing,
+  // whatever the browser sent.
+  const TPermissionFlags& GetPermissionFlags() const { return FFlags; }
+  void SetPermissionFlags(const TPermissionFlags& value) { FFlags = value; }
+
+  // --- Events of the form and its controls.
+  void IWAppFormCreate(rtl::TObject* Sender);
+  void IWAppFormRender(rtl::TObject* Sender);
+  void tvUsersTreeItemClick(rtl::TObject* Sender, web::TIWTreeViewItem* ATreeViewItem);
+  void tvPermissionsTreeItemClick(rtl::TObject* Sender, web::TIWTreeViewItem* ATreeViewItem);
+  void tvPermGroupsTreeItemClick(rtl::TObject* Sender, web::TIWTreeViewItem* ATreeViewItem);
+  void tvGroupsTreeItemClick(rtl::TObject* Sender, web::TIWTreeViewItem* ATreeViewItem);
+  void tvGroupMembersTreeItemClick(rtl::TObject* Sender, web::TIWTreeViewItem* ATreeViewItem);
+  void tvUserMembersTreeItemClick(rtl::TObject* Sender, web::TIWTreeViewItem* ATreeViewItem);
+  void btCloseClick(rtl::TObject* Sender);
+
+  // Users page.
+  void RefreshUsers();
+  void RefreshPermissions();
+  void btAddUserClick(rtl::TObject* Sender);
+  void btEditUserClick(rtl::TObject* Sender);
+  void btRemoveClick(rtl::TObject* Sender);
+  void btAddPermissonClick(rtl::TObject* Sender);
+  void btRemovePermissionClick(rtl::TObject* Sender);
+  void RefreshFromUserSubForm(rtl::TObject* Sender, std::string UserName);
+
+  // Groups page.
+  void RefreshGroups();
+  void btAddGroupClick(rtl::TObject* Sender);
+  void btEditGroupClick(rtl::TObject* Sender);
+  void btRemovePermGroupClick(rtl::TObject* Sender);
+  void btAddPermGroupClick(rtl::TObject* Sender);
+  void RefreshFromGroupSubForm(rtl::TObject* Sender, std::string GroupName);
+
+  // Membership page.
+  void RefreshMembership();
+  void btAddPermMembersClick(rtl::TObject* Sender);
+  void btRemovePermMembersClick(rtl::TObject* Sender);
+  void btRemoveMembersClick(rtl::TObject* Sender);
+
+  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
+
+  // The plain name an item of this form stands for.
+  static const std::string& KeyOf(const web::TIWTreeViewItem& item);
+
+ private:
+  // Appends an item whose caption is the escaped key; `withChildren` gives it the picture for
+  // every state, otherwise for the childless state only.
+  web::TIWTreeViewItem* AddItem(web::TIWTreeView& tree, web::TIWTreeViewItem* parent,
+                                const std::string& key, const char* imageURL, bool withChildren);
+  // The rebuild rule: the tree loses its items and its selection.
+  static void ClearTree(web::TIWTreeView& tree, int& rememberedIndex);
+  // The selection mechanism shared by the six trees.
+  static void SelectItem(web::TIWTreeView& tree, int& rememberedIndex,
+                         web::TIWTreeViewItem& clicked);
+  // Render steps: one tree's remove and edit buttons from its remembered selection.
+  static void EnableTreeButtons(web::TIWTreeView& tree, int rememberedIndex,
+                                web::TIWButton& removeRoot, bool mayRemoveRoot,
+                                web::TIWButton& removeChild, web::TIWButton& edit, bool mayEdit);
+
+  TUserState FUserState = TUserState::userEdit;
+  TGroupState FGroupState = TGroupState::groupEdit;
+  TzylUserEvent FOnUserAdded;
+  TzylUserEvent FOnUserDeleted;
+  TzylUserEvent FOnUserEdited;
+  TzylGroupEvent FOnGroupAdded;
+  TzylGroupEvent FOnGroupDeleted;
+  TzylGroupEvent FOnGroupEdited;
+  TPermissionFlags FFlags;
+};
+
+}  // namespace secdlg
