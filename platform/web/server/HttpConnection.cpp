@@ -42,14 +42,28 @@ void ConnectionSet::Remove(HttpConnection* connection) {
   FConnections.erase(connection);
 }
 
-void ConnectionSet::ShutdownAll() {
+std::vector<std::shared_ptr<HttpConnection>> ConnectionSet::Live() {
   std::lock_guard lock(FLock);
+  std::vector<std::shared_ptr<HttpConnection>> live;
   for (HttpConnection* connection : FConnections) {
-    // A connection whose last owner is gone waits in its destructor for this lock; it is not
-    // locked then and needs no shutdown.
-    if (auto live = connection->weak_from_this().lock()) {
-      live->Shutdown();
+    // A connection whose last owner is gone waits in its destructor for this lock; it is left
+    // out, as it needs nothing more.
+    if (auto owner = connection->weak_from_this().lock()) {
+      live.push_back(std::move(owner));
     }
+  }
+  return live;
+}
+
+void ConnectionSet::ShutdownAll() {
+  for (const auto& connection : Live()) {
+    connection->Shutdown();
+  }
+}
+
+void ConnectionSet::CloseAll() {
+  for (const auto& connection : Live()) {
+    connection->Close();
   }
 }
 

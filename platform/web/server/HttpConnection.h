@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/web/server/AccessLog.h"
 #include "platform/web/server/HttpExchange.h"
@@ -30,8 +31,12 @@ class ConnectionSet {
   void Remove(HttpConnection* connection);
   // Asks every live connection to close once it has nothing in flight.
   void ShutdownAll();
+  // Closes every live connection now. Only while no thread runs the connections' handlers.
+  void CloseAll();
 
  private:
+  std::vector<std::shared_ptr<HttpConnection>> Live();
+
   std::mutex FLock;
   std::unordered_set<HttpConnection*> FConnections;  // not owned; each removes itself
 };
@@ -51,6 +56,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // From any thread: closes the connection now when it waits for a request, else after it has
   // answered the one in flight.
   void Shutdown();
+  // Closes the connection now. Only while no thread runs its handlers.
+  void Close();
 
  private:
   enum class Phase { Waiting, Reading, Writing, Lingering, Closed };
@@ -71,7 +78,6 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void OnWrite(const boost::system::error_code& error);
   void Linger();
   void DiscardInput();
-  void Close();
   void ArmTimer(std::chrono::milliseconds after);
   void OnTimeout();
   AccessRecord StartRecord() const;

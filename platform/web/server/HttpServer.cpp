@@ -42,8 +42,9 @@ struct HttpServer::State {
   State(WebApplication& application, HttpServerOptions options)
       : Options(std::move(options)),
         Adapter(application),
-        Acceptor(Context),
-        AcceptRetry(Context) {}
+        ListenerStrand(net::make_strand(Context)),
+        Acceptor(ListenerStrand),
+        AcceptRetry(ListenerStrand) {}
 
   void Listen();
   void Accept();
@@ -57,6 +58,9 @@ struct HttpServer::State {
   // which leave this set when they go.
   ConnectionSet Connections;
   net::io_context Context;
+  // The acceptor's handlers and the stop's closing of it run one at a time: a connection is either
+  // accepted before the stop reaches the connections, or not at all.
+  net::strand<net::io_context::executor_type> ListenerStrand;
   tcp::acceptor Acceptor;
   net::steady_timer AcceptRetry;
   std::optional<net::signal_set> Signals;
@@ -173,22 +177,28 @@ void HttpServer::Stop() {
     FState->StopRequested = true;
     FState->Changed.notify_all();
   }
-  net::post(FState->Context, [state = FState.get()] { state->CloseListener(); });
+  net::post(FState->ListenerStrand, [state = FState.get()] { state->CloseListener(); });
 }
 
 void HttpServer::Wait() {
+  bool drained;
   {
     std::unique_lock lock(FState->Lock);
     FState->Changed.wait(lock, [&] { return FState->StopRequested; });
-    if (!FState->Changed.wait_for(lock, FState->Options.StopGrace,
-                                  [&] { return FState->Running == 0; })) {
-      FState->Context.stop();  // what is still in flight after the grace is cut off
-    }
+    drained = FState->Changed.wait_for(lock, FState->Options.StopGrace,
+                                       [&] { return FState->Running == 0; });
+  }
+  if (!drained) {
+    FState->Context.stop();
   }
   for (std::thread& thread : FState->Threads) {
     if (thread.joinable()) {
       thread.join();
     }
+  }
+  if (!drained) {
+    // What is still in flight after the grace is cut off; no thread runs a handler any more.
+    FState->Connections.CloseAll();
   }
 }
 
