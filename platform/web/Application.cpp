@@ -1,6 +1,8 @@
 // Routing, the session table and the framework's own files.
 #include "platform/web/Application.h"
 
+#include <cstdio>
+
 #include "platform/web/InternalFiles.h"
 #include "platform/web/Page.h"
 #include "platform/web/Random.h"
@@ -28,12 +30,47 @@ Response MethodNotAllowed(std::string allowed) {
   return response;
 }
 
-Response ResourceResponse(const rtl::TResource& resource, std::string_view contentType, bool head) {
+// A strong validator of the bytes: resources do not change while the process runs, but differ
+// between builds, so the browser's copy is checked, never trusted blindly.
+std::string ETagOf(const rtl::TResource& resource) {
+  uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
+  for (const unsigned char byte : resource.Data) {
+    hash = (hash ^ byte) * 1099511628211ull;
+  }
+  char text[24];
+  std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+// Whether an If-None-Match list names `etag` (or is "*"); weak tags compare by their value.
+bool MatchesETag(std::string_view list, std::string_view etag) {
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    std::string_view tag = TrimBlanks(list.substr(0, comma));
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    if (tag.substr(0, 2) == "W/") {
+      tag.remove_prefix(2);
+    }
+    if (tag == "*" || tag == etag) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Response ResourceResponse(const Request& request, const rtl::TResource& resource,
+                          std::string_view contentType) {
   Response response;
-  response.SetHeader("Content-Type", std::string(contentType));
+  const std::string etag = ETagOf(resource);
   response.SetHeader("Cache-Control", "no-cache");
+  response.SetHeader("ETag", etag);
+  if (MatchesETag(request.Header("If-None-Match"), etag)) {
+    response.Status = 304;
+    return response;
+  }
+  response.SetHeader("Content-Type", std::string(contentType));
   response.SetHeader("Content-Length", std::to_string(resource.Data.size()));
-  if (!head) {
+  if (request.Method != "HEAD") {
     response.Body.assign(resource.Text());
   }
   return response;
@@ -87,7 +124,7 @@ Response WebApplication::HandleStatic(const Request& request) const {
   if (!resource) {
     return PlainResponse(404, "Not found");
   }
-  return ResourceResponse(*resource, contentType, request.Method == "HEAD");
+  return ResourceResponse(request, *resource, contentType);
 }
 
 Response WebApplication::HandleSessionRequest(const Request& request) {
@@ -98,14 +135,19 @@ Response WebApplication::HandleSessionRequest(const Request& request) {
   if (!page && request.Method != "POST") {
     return MethodNotAllowed("POST");
   }
+  // Declared first, so that the sessions found ended are destroyed after every lock is let go.
+  TSessionList ended;
   bool created = false;
-  Response response;
   std::shared_ptr<Session> session;
   try {
-    session = SessionFor(request, created);
+    session = SessionFor(request, created, ended);
   } catch (const std::exception& e) {
     return PlainResponse(500, e.what());
   }
+  if (session == nullptr) {
+    return PlainResponse(503, "The server has too many sessions; try again later.");
+  }
+  Response response;
   std::lock_guard lock(session->Lock());
   try {
     response =
@@ -118,44 +160,112 @@ Response WebApplication::HandleSessionRequest(const Request& request) {
   return response;
 }
 
-std::shared_ptr<Session> WebApplication::SessionFor(const Request& request, bool& created) {
-  if (const std::string_view id = request.Cookie(FCookieName); !id.empty()) {
-    if (auto session = FindSession(id)) {
+std::shared_ptr<Session> WebApplication::SessionFor(const Request& request, bool& created,
+                                                    TSessionList& ended) {
+  const TTime now = FClock();
+  if (const std::string_view id = request.Cookie(GetCookieName()); !id.empty()) {
+    std::lock_guard lock(FTableLock);
+    if (auto session = FindLiveSession(id, now, ended)) {
       return session;
     }
+  }
+  if (!HasRoomForSession(now, ended)) {
+    return nullptr;
   }
   auto session = std::make_shared<Session>(*this, RandomHex(kSessionIdBytes));
   if (FSessionData) {
     session->SetData(FSessionData(*session));
   }
   std::lock_guard lock(FTableLock);
-  FSessions.emplace(session->GetId(), session);
+  if (FSessions.size() >= FSettings.MaxSessions) {
+    ended.push_back(std::move(session));  // other requests took the last places meanwhile
+    return nullptr;
+  }
+  FSessions.emplace(session->GetId(), SessionEntry{session, now, now});
   created = true;
   return session;
 }
 
-void WebApplication::FinishRequest(Session& session, bool created, Response& response) {
+std::shared_ptr<Session> WebApplication::FindLiveSession(std::string_view id, TTime now,
+                                                         TSessionList& ended) {
+  const auto it = FSessions.find(std::string(id));
+  if (it == FSessions.end()) {
+    return nullptr;
+  }
+  if (IsExpired(it->second, now)) {
+    ended.push_back(std::move(it->second.Live));
+    FSessions.erase(it);
+    return nullptr;
+  }
+  it->second.LastUsed = now;
+  return it->second.Live;
+}
+
+bool WebApplication::HasRoomForSession(TTime now, TSessionList& ended) {
   std::lock_guard lock(FTableLock);
-  if (session.IsTerminated()) {
-    FSessions.erase(session.GetId());
-    response.SetHeader("Set-Cookie",
-                       FCookieName + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict");
-    return;
+  if (FSessions.size() >= FSettings.MaxSessions) {
+    TakeExpired(now, ended);
   }
-  if (session.TakeRenewRequest()) {
-    auto node = FSessions.extract(session.GetId());
-    session.SetId(RandomHex(kSessionIdBytes));
-    node.key() = session.GetId();
-    FSessions.insert(std::move(node));
-    created = true;
-  }
-  if (created) {
-    response.SetHeader("Set-Cookie", SessionCookie(session));
+  return FSessions.size() < FSettings.MaxSessions;
+}
+
+bool WebApplication::IsExpired(const SessionEntry& entry, TTime now) const {
+  return now - entry.LastUsed >= FSettings.IdleTimeout || now - entry.Created >= FSettings.Lifetime;
+}
+
+void WebApplication::TakeExpired(TTime now, TSessionList& ended) {
+  for (auto it = FSessions.begin(); it != FSessions.end();) {
+    std::unique_lock busy(it->second.Live->Lock(), std::try_to_lock);
+    // A session handling a request is not idle; it is looked at again next time.
+    if (busy.owns_lock() && IsExpired(it->second, now)) {
+      busy.unlock();
+      ended.push_back(std::move(it->second.Live));
+      it = FSessions.erase(it);
+    } else {
+      ++it;
+    }
   }
 }
 
-std::string WebApplication::SessionCookie(const Session& session) const {
-  return FCookieName + "=" + session.GetId() + "; Path=/; HttpOnly; SameSite=Strict";
+size_t WebApplication::ExpireSessions() {
+  TSessionList ended;
+  std::lock_guard lock(FTableLock);
+  TakeExpired(FClock(), ended);
+  return ended.size();
+}
+
+void WebApplication::FinishRequest(Session& session, bool created, Response& response) {
+  std::lock_guard lock(FTableLock);
+  response.SessionId = session.GetId();
+  if (session.IsTerminated()) {
+    FSessions.erase(session.GetId());
+    response.SetHeader("Set-Cookie", SessionCookie({}) + "; Max-Age=0");
+    return;
+  }
+  const auto it = FSessions.find(session.GetId());
+  if (it != FSessions.end()) {
+    it->second.LastUsed = FClock();  // a long request does not count as idle time
+  }
+  if (session.TakeRenewRequest() && it != FSessions.end()) {
+    auto node = FSessions.extract(it);
+    session.SetId(RandomHex(kSessionIdBytes));
+    node.key() = session.GetId();
+    FSessions.insert(std::move(node));
+    response.SessionId = session.GetId();
+    created = true;
+  }
+  if (created) {
+    response.SetHeader("Set-Cookie", SessionCookie(session.GetId()));
+  }
+}
+
+std::string WebApplication::GetCookieName() const {
+  return FSettings.BehindTls ? "__Host-" + FCookieName : FCookieName;
+}
+
+std::string WebApplication::SessionCookie(const std::string& value) const {
+  return GetCookieName() + "=" + value + "; Path=/; HttpOnly; SameSite=Strict" +
+         (FSettings.BehindTls ? "; Secure" : "");
 }
 
 size_t WebApplication::GetSessionCount() const {
@@ -166,7 +276,7 @@ size_t WebApplication::GetSessionCount() const {
 std::shared_ptr<Session> WebApplication::FindSession(std::string_view id) const {
   std::lock_guard lock(FTableLock);
   const auto it = FSessions.find(std::string(id));
-  return it == FSessions.end() ? nullptr : it->second;
+  return it == FSessions.end() ? nullptr : it->second.Live;
 }
 
 void WebApplication::EndSession(std::string_view id) {

@@ -5,14 +5,20 @@
 //
 // Routes: "/" (GET renders the session's active form, POST is a post-back), "/async" (POST, an
 // asynchronous event), the framework's script and style sheet, and "/files/..." from the registry
-// of internal files.
+// of internal files (with an ETag, answered 304 when the browser's copy is current).
+//
+// Sessions end when their host calls Terminate (sign-out), when they go unused for the idle
+// timeout, or when they reach their lifetime; ending a session frees its forms and data. A new
+// session is refused with 503 while the table holds the most sessions allowed.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/Component.h"
 #include "platform/web/Request.h"
@@ -20,10 +26,25 @@
 
 namespace web {
 
+// How sessions live.
+struct SessionSettings {
+  // A session unused for this long ends.
+  std::chrono::seconds IdleTimeout{20 * 60};
+  // A session ends this long after it began, however busy it is.
+  std::chrono::seconds Lifetime{8 * 60 * 60};
+  // Beyond this many live sessions a new one is refused.
+  size_t MaxSessions = 10'000;
+  // Browsers reach the application over TLS (a proxy in front ends it): the session cookie is
+  // Secure, and its name carries the __Host- prefix, which browsers accept only from a secure
+  // origin, for the path "/" and without a domain.
+  bool BehindTls = false;
+};
+
 class WebApplication {
  public:
   using TFormFactory = std::function<std::unique_ptr<TIWAppForm>(Session&)>;
   using TDataFactory = std::function<std::unique_ptr<rtl::TComponent>(Session&)>;
+  using TClock = std::function<std::chrono::steady_clock::time_point()>;
 
   WebApplication();
   WebApplication(const WebApplication&) = delete;
@@ -38,9 +59,15 @@ class WebApplication {
   }
   // Creates the host's data of each new session (optional).
   void SetSessionData(TDataFactory factory) { FSessionData = std::move(factory); }
-  // The name of the session cookie.
-  const std::string& GetCookieName() const { return FCookieName; }
+  // The name of the session cookie as sent: behind TLS, with the __Host- prefix.
+  std::string GetCookieName() const;
   void SetCookieName(std::string value) { FCookieName = std::move(value); }
+  // Set before the application serves requests.
+  const SessionSettings& GetSessionSettings() const { return FSettings; }
+  void SetSessionSettings(SessionSettings value) { FSettings = value; }
+  // The clock that idle timeout and lifetime are measured with (tests set their own); set before
+  // the application serves requests.
+  void SetClock(TClock clock) { FClock = std::move(clock); }
 
   // The core: turns one request into its response. Thread-safe.
   Response Handle(const Request& request);
@@ -50,23 +77,44 @@ class WebApplication {
   std::shared_ptr<Session> FindSession(std::string_view id) const;
   // Ends a session now, as if it had called Terminate; waits for its request in progress.
   void EndSession(std::string_view id);
+  // Ends the sessions past their idle timeout or lifetime, except those handling a request at
+  // this moment; returns how many ended. A server calls it from time to time, so that sessions
+  // nobody comes back to free their forms; a cookie of an ended session starts a new one.
+  size_t ExpireSessions();
 
   // Framework (Session): a new main form for `session`. Raises EWebError without a main form.
   std::unique_ptr<TIWAppForm> CreateMainForm(Session& session) const;
 
  private:
+  using TTime = std::chrono::steady_clock::time_point;
+  using TSessionList = std::vector<std::shared_ptr<Session>>;
+  struct SessionEntry {
+    std::shared_ptr<Session> Live;
+    TTime Created;
+    TTime LastUsed;
+  };
+
   Response HandleSessionRequest(const Request& request);
   Response HandleStatic(const Request& request) const;
-  // The request's session, or a new one (then `created` is set).
-  std::shared_ptr<Session> SessionFor(const Request& request, bool& created);
+  // The request's session, or a new one (then `created` is set); null when a new one would be
+  // more than the table may hold. Sessions found ended go to `ended`, to be destroyed by the
+  // caller outside the table's lock.
+  std::shared_ptr<Session> SessionFor(const Request& request, bool& created, TSessionList& ended);
+  // With the table lock held.
+  std::shared_ptr<Session> FindLiveSession(std::string_view id, TTime now, TSessionList& ended);
+  bool HasRoomForSession(TTime now, TSessionList& ended);
+  bool IsExpired(const SessionEntry& entry, TTime now) const;
+  void TakeExpired(TTime now, TSessionList& ended);
   void FinishRequest(Session& session, bool created, Response& response);
-  std::string SessionCookie(const Session& session) const;
+  std::string SessionCookie(const std::string& value) const;
 
   TFormFactory FMainForm;
   TDataFactory FSessionData;
   std::string FCookieName = "IWSESSION";
+  SessionSettings FSettings;
+  TClock FClock = std::chrono::steady_clock::now;
   mutable std::mutex FTableLock;
-  std::unordered_map<std::string, std::shared_ptr<Session>> FSessions;
+  std::unordered_map<std::string, SessionEntry> FSessions;
 };
 
 }  // namespace web

@@ -58,16 +58,6 @@ void EncodeComponent(std::string& out, std::string_view text) {
   }
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 std::string_view FindHeader(const THeaderList& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
     if (rtl::SameText(key, name)) {
@@ -78,6 +68,16 @@ std::string_view FindHeader(const THeaderList& headers, std::string_view name) {
 }
 
 }  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
 
 std::string_view Request::Header(std::string_view name) const {
   return FindHeader(Headers, name);
@@ -192,14 +192,14 @@ std::map<std::string, std::string> ParseCookieHeader(std::string_view header) {
   std::map<std::string, std::string> cookies;
   while (!header.empty()) {
     const size_t end = header.find(';');
-    const std::string_view pair = Trim(header.substr(0, end));
+    const std::string_view pair = TrimBlanks(header.substr(0, end));
     header = end == std::string_view::npos ? std::string_view() : header.substr(end + 1);
     const size_t equals = pair.find('=');
     if (equals == std::string_view::npos || equals == 0) {
       continue;
     }
-    cookies.emplace(std::string(Trim(pair.substr(0, equals))),
-                    std::string(Trim(pair.substr(equals + 1))));
+    cookies.emplace(std::string(TrimBlanks(pair.substr(0, equals))),
+                    std::string(TrimBlanks(pair.substr(equals + 1))));
   }
   return cookies;
 }

@@ -56,6 +56,8 @@ struct Response {
   std::string Body;
   // For logs and tests; not sent to the browser.
   Refusal Refused = Refusal::None;
+  // The id of the session that answered (after a new id, the new one); empty when none did.
+  std::string SessionId;
 
   std::string_view Header(std::string_view name) const;
   // Replaces the header of that name or adds it.
@@ -70,6 +72,9 @@ std::string EncodeFormUrlEncoded(const TFormFields& fields);
 // Whether a submitted `text` is a decimal number from 0 to `limit` - 1 (a radio item, a tab page);
 // sets `value` when it is.
 bool ParseIndex(std::string_view text, int limit, int& value);
+
+// `text` without the blanks and tabs around it, as header values are read.
+std::string_view TrimBlanks(std::string_view text);
 
 // Splits a Cookie header ("a=1; b=2"); the first of repeated names wins.
 std::map<std::string, std::string> ParseCookieHeader(std::string_view header);

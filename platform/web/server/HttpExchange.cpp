@@ -11,16 +11,6 @@ namespace {
 
 using beast_http::field;
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 std::string_view View(boost::beast::string_view text) {
   return {text.data(), text.size()};
 }
@@ -34,7 +24,7 @@ bool HasOnlyChunkedCoding(const WireRequest& header) {
     return true;
   }
   return std::next(codings.first) == codings.second &&
-         rtl::SameText(Trim(View(codings.first->value())), "chunked");
+         rtl::SameText(TrimBlanks(View(codings.first->value())), "chunked");
 }
 
 // IMF-fixdate, written without the C locale's names so that a host's locale cannot change it.
@@ -125,24 +115,6 @@ WireResponse ToWireResponse(Response& response, bool head) {
   return wire;
 }
 
-// The id the answer's cookie carries, or else the id of the live session the request named.
-std::string SessionIdOf(const WebApplication& application, const Request& request,
-                        const WireResponse& wire) {
-  const std::string prefix = application.GetCookieName() + "=";
-  const auto cookies = wire.equal_range(field::set_cookie);
-  for (auto header = cookies.first; header != cookies.second; ++header) {
-    const std::string_view value = View(header->value());
-    if (value.substr(0, prefix.size()) == prefix) {
-      const std::string_view id = value.substr(prefix.size(), value.find(';') - prefix.size());
-      if (!id.empty()) {
-        return std::string(id);
-      }
-    }
-  }
-  const std::string_view id = request.Cookie(application.GetCookieName());
-  return !id.empty() && application.FindSession(id) != nullptr ? std::string(id) : std::string();
-}
-
 }  // namespace
 
 const char* const kContentSecurityPolicy =
@@ -169,7 +141,7 @@ int CheckRequestHeader(const WireRequest& header) {
 bool ExpectsContinue(const WireRequest& header) {
   const auto expect = header.find(field::expect);
   return header.version() == 11 && expect != header.end() &&
-         rtl::SameText(Trim(View(expect->value())), "100-continue");
+         rtl::SameText(TrimBlanks(View(expect->value())), "100-continue");
 }
 
 int StatusForParseError(const boost::system::error_code& error) {
@@ -189,6 +161,7 @@ HttpExchange HttpAdapter::Answer(WireRequest wire, std::string clientAddress,
   try {
     Response response = FApplication.Handle(request);
     exchange.Response = ToWireResponse(response, head);
+    exchange.SessionId = std::move(response.SessionId);
   } catch (const std::exception&) {
     // Handle answers the errors of forms itself; what reaches here is a fault of the server.
     exchange.Response = ErrorResponse(500);
@@ -198,7 +171,6 @@ HttpExchange HttpAdapter::Answer(WireRequest wire, std::string clientAddress,
   exchange.Response.version(version);
   exchange.Response.keep_alive(keepAlive);
   AddCommonHeaders(exchange.Response);
-  exchange.SessionId = SessionIdOf(FApplication, request, exchange.Response);
   return exchange;
 }
 

@@ -1,6 +1,7 @@
 // The listener, the thread pool and the graceful stop.
 #include "platform/web/server/HttpServer.h"
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -27,6 +28,14 @@ using net::ip::tcp;
 // rather than at once, which would only spin.
 constexpr std::chrono::milliseconds kAcceptRetry{100};
 
+// How often expired sessions are looked for: often enough that a session ends soon after its
+// time, seldom enough that the table's lock is rarely taken for it.
+std::chrono::milliseconds SweepInterval(const SessionSettings& settings) {
+  const auto shortest = std::min(settings.IdleTimeout, settings.Lifetime);
+  return std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(shortest) / 4,
+                    std::chrono::milliseconds(10), std::chrono::milliseconds(5'000));
+}
+
 tcp::endpoint EndpointOf(const HttpServerOptions& options) {
   error_code error;
   const auto address = net::ip::make_address(options.Address, error);
@@ -40,18 +49,22 @@ tcp::endpoint EndpointOf(const HttpServerOptions& options) {
 
 struct HttpServer::State {
   State(WebApplication& application, HttpServerOptions options)
-      : Options(std::move(options)),
+      : Application(application),
+        Options(std::move(options)),
         Adapter(application),
         ListenerStrand(net::make_strand(Context)),
         Acceptor(ListenerStrand),
-        AcceptRetry(ListenerStrand) {}
+        AcceptRetry(ListenerStrand),
+        Sweep(ListenerStrand) {}
 
   void Listen();
   void Accept();
   void OnAccept(const error_code& error, tcp::socket socket);
+  void ScheduleSweep();
   void Run();
   void CloseListener();
 
+  WebApplication& Application;
   HttpServerOptions Options;
   HttpAdapter Adapter;
   // Declared before the context: handlers that the context destroys may still hold connections,
@@ -63,6 +76,7 @@ struct HttpServer::State {
   net::strand<net::io_context::executor_type> ListenerStrand;
   tcp::acceptor Acceptor;
   net::steady_timer AcceptRetry;
+  net::steady_timer Sweep;
   std::optional<net::signal_set> Signals;
   uint16_t Port = 0;
   std::vector<std::thread> Threads;
@@ -119,6 +133,16 @@ void HttpServer::State::OnAccept(const error_code& error, tcp::socket socket) {
   Accept();
 }
 
+void HttpServer::State::ScheduleSweep() {
+  Sweep.expires_after(SweepInterval(Options.Sessions));
+  Sweep.async_wait([this](const error_code& error) {
+    if (!error) {
+      Application.ExpireSessions();
+      ScheduleSweep();
+    }
+  });
+}
+
 void HttpServer::State::Run() {
   for (;;) {
     try {
@@ -138,6 +162,7 @@ void HttpServer::State::CloseListener() {
   error_code ignored;
   Acceptor.close(ignored);
   AcceptRetry.cancel();
+  Sweep.cancel();
   if (Signals) {
     Signals->cancel(ignored);
   }
@@ -147,7 +172,9 @@ void HttpServer::State::CloseListener() {
 HttpServer::HttpServer(WebApplication& application, HttpServerOptions options)
     : FState(std::make_unique<State>(application, std::move(options))) {
   FState->Listen();
+  application.SetSessionSettings(FState->Options.Sessions);
   FState->Accept();
+  FState->ScheduleSweep();
   const int threads = std::max(1, FState->Options.Threads);
   FState->Running = threads;
   for (int i = 0; i < threads; ++i) {

@@ -3,7 +3,8 @@
 // core through HttpAdapter. It guards itself against clients: a deadline for reading a request
 // (so that a client trickling bytes is cut off), an idle timeout between requests, a deadline for
 // writing an answer, and limits on header and body size. It stops gracefully: no new
-// connections, the requests in flight are answered, idle connections are closed.
+// connections, the requests in flight are answered, idle connections are closed. Meanwhile it
+// has the application end the sessions that expired.
 #pragma once
 
 #include <chrono>
@@ -34,6 +35,9 @@ struct HttpServerOptions {
   std::chrono::milliseconds StopGrace{10'000};
   // Where access log lines go; stderr when empty.
   AccessLogSink AccessLog;
+  // How sessions live. The server gives these to the application when it starts, and ends
+  // expired sessions from time to time.
+  SessionSettings Sessions;
 };
 
 class HttpServer {

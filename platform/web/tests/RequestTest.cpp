@@ -80,6 +80,47 @@ TEST_F(WebTest, TheFrameworkScriptAndStyleSheetAreServedWhole) {
   EXPECT_TRUE(App.Handle(request).Body.empty());
 }
 
+struct ConditionalRow {
+  const char* Name;
+  std::string IfNoneMatch;  // "{tag}" stands for the file's own ETag
+  int Status;
+};
+
+class ConditionalRequests : public WebTest, public ::testing::WithParamInterface<ConditionalRow> {};
+
+TEST_P(ConditionalRequests, AnswerNotModifiedWhenTheBrowserHoldsTheCurrentBytes) {
+  const Response first = App.Handle(MakeRequest("GET", "/iw/iwsec.css"));
+  const std::string etag(first.Header("ETag"));
+  ASSERT_EQ(etag.size(), 18u) << "a quoted 64-bit hash";
+  EXPECT_EQ(first.Header("Cache-Control"), "no-cache");
+  Request request = MakeRequest("GET", "/iw/iwsec.css");
+  std::string condition = GetParam().IfNoneMatch;
+  if (const size_t at = condition.find("{tag}"); at != std::string::npos) {
+    condition.replace(at, 5, etag);
+  }
+  request.Headers.emplace_back("If-None-Match", condition);
+  const Response response = App.Handle(request);
+  EXPECT_EQ(response.Status, GetParam().Status);
+  EXPECT_EQ(response.Header("ETag"), etag);
+  EXPECT_EQ(response.Body.empty(), GetParam().Status == 304);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConditionalRequests,
+                         ::testing::Values(ConditionalRow{"SameTag", "{tag}", 304},
+                                           ConditionalRow{"TagInAList", "\"0\", {tag} ,\"1\"", 304},
+                                           ConditionalRow{"WeakTag", "W/{tag}", 304},
+                                           ConditionalRow{"Any", "*", 304},
+                                           ConditionalRow{"OtherTag", "\"0123456789abcdef\"", 200},
+                                           ConditionalRow{"Empty", "", 200}),
+                         RowName());
+
+TEST_F(WebTest, FilesOfDifferentBytesHaveDifferentTags) {
+  const Response script = App.Handle(MakeRequest("GET", "/iw/iwsec.js"));
+  const Response style = App.Handle(MakeRequest("GET", "/iw/iwsec.css"));
+  EXPECT_NE(script.Header("ETag"), style.Header("ETag"));
+  EXPECT_EQ(App.Handle(MakeRequest("HEAD", "/iw/iwsec.js")).Header("ETag"), script.Header("ETag"));
+}
+
 TEST_F(WebTest, ANewSessionGetsAnHttpOnlyStrictCookieOnce) {
   const Response& first = Browser.Open();
   const std::string cookie(first.Header("Set-Cookie"));

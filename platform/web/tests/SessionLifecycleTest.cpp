@@ -1,0 +1,202 @@
+// How sessions end and how many may live: idle timeout and lifetime on a clock the tests move,
+// both through the periodic sweep and when an ended session's cookie comes back; the cap on live
+// sessions; the cookie behind TLS; and the old id after a new id or sign-out.
+#include "platform/web/tests/Fixture.h"
+
+namespace web::tests {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+class SessionLifecycle : public WebTest {
+ protected:
+  SessionLifecycle() {
+    App.SetClock([this] { return Now; });
+  }
+
+  // The session's forms are freed with it.
+  bool* WatchMainForm() {
+    Sample().Destroyed = &FormDestroyed;
+    return &FormDestroyed;
+  }
+
+  std::chrono::steady_clock::time_point Now{};
+  bool FormDestroyed = false;
+};
+
+struct TimeStep {
+  seconds Advance;
+  bool Use;  // the browser loads the page after the time has passed
+};
+
+struct ExpiryRow {
+  const char* Name;
+  std::vector<TimeStep> Steps;
+  bool Ended;
+};
+
+class SessionExpiry : public SessionLifecycle, public ::testing::WithParamInterface<ExpiryRow> {};
+
+// The default settings: 20 minutes idle, 8 hours in all.
+TEST_P(SessionExpiry, EndsIdleAndOldSessionsAndFreesTheirForms) {
+  Browser.Open();
+  const std::string id = Browser.GetSession().GetId();
+  WatchMainForm();
+  for (const TimeStep& step : GetParam().Steps) {
+    Now += step.Advance;
+    if (step.Use) {
+      Browser.Open();
+    }
+  }
+  EXPECT_EQ(App.ExpireSessions(), GetParam().Ended ? 1u : 0u);
+  EXPECT_EQ(FormDestroyed, GetParam().Ended);
+  EXPECT_EQ(App.FindSession(id) == nullptr, GetParam().Ended);
+}
+
+// Used every 15 minutes, then left alone for the last 15: never idle long enough to end.
+std::vector<TimeStep> BusyFor(minutes total) {
+  std::vector<TimeStep> steps(static_cast<size_t>(total / 15min), TimeStep{15min, true});
+  steps.back().Use = false;
+  return steps;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionExpiry,
+    ::testing::Values(ExpiryRow{"IdleJustShortOfTheTimeout", {{20min - 1s, false}}, false},
+                      ExpiryRow{"IdleForTheTimeout", {{20min, false}}, true},
+                      ExpiryRow{"EachUseStartsTheIdleTimeAgain",
+                                {{15min, true}, {15min, true}, {15min, false}},
+                                false},
+                      ExpiryRow{"IdleAfterUse", {{15min, true}, {20min, false}}, true},
+                      ExpiryRow{"BusyJustShortOfTheLifetime", BusyFor(7h + 45min), false},
+                      ExpiryRow{"BusyForTheLifetime", BusyFor(8h), true}),
+    RowName());
+
+TEST_F(SessionLifecycle, TheCookieOfAnEndedSessionStartsANewOneWithoutASweep) {
+  Browser.Open();
+  const std::string id = Browser.GetSession().GetId();
+  WatchMainForm();
+  Now += 21min;
+  const Response& response = Browser.Open();
+  EXPECT_FALSE(response.Header("Set-Cookie").empty());
+  EXPECT_NE(Browser.GetSession().GetId(), id);
+  EXPECT_TRUE(FormDestroyed);
+  EXPECT_EQ(App.GetSessionCount(), 1u);
+}
+
+TEST_F(SessionLifecycle, ASessionHandlingARequestIsNotSweptAway) {
+  Browser.Open();
+  Now += 1h;
+  {
+    std::lock_guard busy(Browser.GetSession().Lock());
+    EXPECT_EQ(App.ExpireSessions(), 0u);
+  }
+  EXPECT_EQ(App.ExpireSessions(), 1u);
+}
+
+TEST_F(SessionLifecycle, BeyondTheCapANewSessionIsRefusedUntilAPlaceIsFree) {
+  SessionSettings settings;
+  settings.MaxSessions = 2;
+  App.SetSessionSettings(settings);
+  web::testing::TTestSession second(App);
+  Browser.Open();
+  second.Open();
+  web::testing::TTestSession third(App);
+  Request request = MakeRequest("GET", "/");
+  EXPECT_EQ(third.Send(request).Status, 503);
+  EXPECT_EQ(third.LastResponse().Body, "The server has too many sessions; try again later.");
+  EXPECT_TRUE(third.LastResponse().Header("Set-Cookie").empty());
+  // The live sessions go on; the asynchronous route is refused alike.
+  EXPECT_EQ(Browser.Open().Status, 200);
+  EXPECT_EQ(third.Send(MakeRequest("POST", "/async")).Status, 503);
+  EXPECT_EQ(App.GetSessionCount(), 2u);
+  // An expired session makes room, found when the table is full.
+  Now += 15min;
+  second.Open();
+  Now += 10min;  // the browser's session has been idle 25 minutes, the second one 10
+  EXPECT_EQ(third.Open().Status, 200);
+  EXPECT_EQ(App.GetSessionCount(), 2u);
+  EXPECT_EQ(Browser.Send(MakeRequest("GET", "/")).Status, 503);
+  App.EndSession(second.GetSession().GetId());
+  EXPECT_EQ(Browser.Open().Status, 200);
+}
+
+struct CookieRow {
+  const char* Name;
+  bool BehindTls;
+  std::string CookieName;
+  std::string Attributes;
+};
+
+class SessionCookies : public SessionLifecycle, public ::testing::WithParamInterface<CookieRow> {};
+
+TEST_P(SessionCookies, CarryTheirAttributesFromStartToSignOut) {
+  SessionSettings settings;
+  settings.BehindTls = GetParam().BehindTls;
+  App.SetSessionSettings(settings);
+  EXPECT_EQ(App.GetCookieName(), GetParam().CookieName);
+  const std::string started(Browser.Open().Header("Set-Cookie"));
+  EXPECT_EQ(started,
+            GetParam().CookieName + "=" + Browser.GetSession().GetId() + GetParam().Attributes);
+  EXPECT_TRUE(Browser.Open().Header("Set-Cookie").empty()) << "the same session goes on";
+  Browser.GetSession().RenewId();
+  const std::string renewed(Browser.Open().Header("Set-Cookie"));
+  EXPECT_EQ(renewed,
+            GetParam().CookieName + "=" + Browser.GetSession().GetId() + GetParam().Attributes);
+  Browser.GetSession().Terminate();
+  EXPECT_EQ(Browser.Open().Header("Set-Cookie"),
+            GetParam().CookieName + "=" + GetParam().Attributes + "; Max-Age=0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionCookies,
+    ::testing::Values(CookieRow{"Plain", false, "IWSESSION", "; Path=/; HttpOnly; SameSite=Strict"},
+                      CookieRow{"BehindTls", true, "__Host-IWSESSION",
+                                "; Path=/; HttpOnly; SameSite=Strict; Secure"}),
+    RowName());
+
+TEST_F(SessionLifecycle, BehindTlsAPlainCookieNameIsNotTheSession) {
+  SessionSettings settings;
+  settings.BehindTls = true;
+  App.SetSessionSettings(settings);
+  Browser.Open();
+  Request request = MakeRequest("GET", "/");
+  request.Cookies["IWSESSION"] = Browser.GetSession().GetId();
+  const Response response = App.Handle(request);
+  EXPECT_NE(response.SessionId, Browser.GetSession().GetId());
+  EXPECT_EQ(App.GetSessionCount(), 2u);
+}
+
+struct EndRow {
+  const char* Name;
+  void (Session::*End)();
+};
+
+class OldIds : public SessionLifecycle, public ::testing::WithParamInterface<EndRow> {};
+
+TEST_P(OldIds, NoLongerReachTheSessionAfterANewIdOrSignOut) {
+  Browser.Open();
+  Browser.Click("btOpen");  // a second form on the stack: state an intruder would want
+  const std::string oldId = Browser.GetSession().GetId();
+  (Browser.GetSession().*GetParam().End)();
+  Browser.Open();
+  Request request = MakeRequest("GET", "/");
+  request.Cookies[App.GetCookieName()] = oldId;
+  const Response response = App.Handle(request);
+  EXPECT_EQ(response.Status, 200);
+  EXPECT_FALSE(response.SessionId.empty());
+  EXPECT_NE(response.SessionId, oldId);
+  EXPECT_NE(response.Header("Set-Cookie").find(response.SessionId), std::string_view::npos);
+  EXPECT_NE(response.Body.find("Sample &lt;page&gt;"), std::string::npos) << "a fresh main form";
+  EXPECT_EQ(App.FindSession(response.SessionId)->GetFormCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OldIds,
+                         ::testing::Values(EndRow{"NewIdAfterSignIn", &Session::RenewId},
+                                           EndRow{"SignOut", &Session::Terminate}),
+                         RowName());
+
+}  // namespace
+}  // namespace web::tests
