@@ -1,0 +1,186 @@
+// Load on the HTTP server over loopback: for 1, 16, 64 and 256 concurrent sessions, each a
+// keep-alive connection that loads the sample page and then clicks its Count button again and
+// again (a post-back, with a page load every tenth request), for a bounded time. Prints requests
+// and post-backs per second, median and 99th-percentile latency and errors (an answer that is not
+// 200, or a page that did not count the click), then the process's peak resident memory and the
+// memory an idle session holds.
+//
+//   http_load_bench [--seconds S] [--threads N] [--idle-sessions M]
+//
+// Server and clients share the process, so the clients' threads compete with the server's for
+// the cores; on a machine with few cores the figures are lower than a separate client would see.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/web/server/HttpServer.h"
+#include "platform/web/server/sample/SampleApplication.h"
+#include "platform/web/server/testing/HttpClient.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using web::testing::HttpClient;
+
+struct Settings {
+  double Seconds = 3;
+  int ServerThreads = 4;
+  int IdleSessions = 2000;
+};
+
+struct ClientFigures {
+  std::vector<double> LatenciesMs;
+  long PostBacks = 0;
+  long Errors = 0;
+};
+
+web::HttpServerOptions ServerOptions(const Settings& settings) {
+  web::HttpServerOptions options;
+  options.Port = 0;
+  options.Threads = settings.ServerThreads;
+  options.AccessLog = [](std::string_view) {};  // a line per request would measure the terminal
+  return options;
+}
+
+// One session: the page, then post-backs on it until `end`.
+void RunSession(uint16_t port, Clock::time_point end, ClientFigures& figures) {
+  try {
+    HttpClient client(port);
+    web::WireResponse page = client.Get("/");
+    int clicks = 0;
+    for (long request = 1; Clock::now() < end; ++request) {
+      const auto start = Clock::now();
+      const bool postBack = request % 10 != 0;
+      if (postBack) {
+        page = client.Post("/", web::testing::PostBackFields(page.body(), "btCount"));
+        ++clicks;
+        ++figures.PostBacks;
+      } else {
+        page = client.Get("/");
+      }
+      figures.LatenciesMs.push_back(
+          std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      const std::string counted = "Clicks: " + std::to_string(clicks) + "<";
+      if (page.result_int() != 200 || page.body().find(counted) == std::string::npos) {
+        ++figures.Errors;
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "session failed: %s\n", e.what());
+    ++figures.Errors;
+  }
+}
+
+double Percentile(std::vector<double>& values, double fraction) {
+  if (values.empty()) {
+    return 0;
+  }
+  const auto at =
+      values.begin() + static_cast<long>(fraction * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), at, values.end());
+  return *at;
+}
+
+void RunLevel(const Settings& settings, int sessions) {
+  web::sample::SampleApplication sample;
+  web::HttpServer server(sample.Application(), ServerOptions(settings));
+  std::vector<ClientFigures> figures(static_cast<size_t>(sessions));
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(settings.Seconds));
+  std::vector<std::thread> clients;
+  for (auto& mine : figures) {
+    clients.emplace_back(RunSession, server.GetPort(), end, std::ref(mine));
+  }
+  for (auto& client : clients) {
+    client.join();
+  }
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  std::vector<double> latencies;
+  long postBacks = 0;
+  long errors = 0;
+  for (const auto& one : figures) {
+    latencies.insert(latencies.end(), one.LatenciesMs.begin(), one.LatenciesMs.end());
+    postBacks += one.PostBacks;
+    errors += one.Errors;
+  }
+  std::printf("%8d %10zu %10.0f %12.0f %8.3f %8.3f %7ld\n", sessions, latencies.size(),
+              static_cast<double>(latencies.size()) / elapsed,
+              static_cast<double>(postBacks) / elapsed, Percentile(latencies, 0.5),
+              Percentile(latencies, 0.99), errors);
+  std::fflush(stdout);
+}
+
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 when unknown.
+long StatusKiB(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(name + ":", 0) == 0) {
+      return std::strtol(line.c_str() + name.size() + 1, nullptr, 10);
+    }
+  }
+  return 0;
+}
+
+// Sessions that loaded their page once and then went quiet, as most sessions are at any moment.
+void MeasureIdleSessions(const Settings& settings) {
+  web::sample::SampleApplication sample;
+  web::HttpServer server(sample.Application(), ServerOptions(settings));
+  HttpClient client(server.GetPort());
+  client.Get("/");  // the first session pays for what all share (class tables, the resource)
+  const long before = StatusKiB("VmRSS");
+  for (int i = 1; i < settings.IdleSessions; ++i) {
+    client.SetCookie({});  // no cookie: every page load starts a session of its own
+    client.Get("/");
+  }
+  const long after = StatusKiB("VmRSS");
+  const double perSession =
+      static_cast<double>(after - before) * 1024.0 / (settings.IdleSessions - 1);
+  std::printf("\nidle sessions: %zu, resident memory %ld KiB -> %ld KiB, %.1f KB per session\n",
+              sample.Application().GetSessionCount(), before, after, perSession / 1000.0);
+}
+
+bool ParseArguments(int argc, char** argv, Settings& settings) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--seconds") == 0) {
+      settings.Seconds = std::atof(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--threads") == 0) {
+      settings.ServerThreads = std::atoi(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--idle-sessions") == 0) {
+      settings.IdleSessions = std::atoi(argv[i + 1]);
+    } else {
+      return false;
+    }
+  }
+  return argc % 2 == 1 && settings.Seconds > 0 && settings.ServerThreads > 0 &&
+         settings.IdleSessions > 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings settings;
+  if (!ParseArguments(argc, argv, settings)) {
+    std::fprintf(stderr,
+                 "usage: http_load_bench [--seconds S] [--threads N] [--idle-sessions M]\n");
+    return 2;
+  }
+  std::printf("server threads: %d, %.1f s per level, sample form post-backs on loopback\n\n",
+              settings.ServerThreads, settings.Seconds);
+  std::printf("%8s %10s %10s %12s %8s %8s %7s\n", "sessions", "requests", "req/s", "postbacks/s",
+              "p50 ms", "p99 ms", "errors");
+  for (const int sessions : {1, 16, 64, 256}) {
+    RunLevel(settings, sessions);
+  }
+  std::printf("\npeak resident memory: %ld KiB\n", StatusKiB("VmHWM"));
+  MeasureIdleSessions(settings);
+  return 0;
+}
