@@ -1,0 +1,32 @@
+// The demo's resource module, session data and first page.
+#include "apps/demo/DemoApplication.h"
+
+#include "apps/demo/uDemoMain.h"
+#include "apps/demo/uDemoSignIn.h"
+#include "platform/db/Registration.h"
+#include "platform/web/Registration.h"
+#include "security_dialog/FormResources.h"
+
+namespace demo {
+
+DemoApplication::DemoApplication(std::string storePath, ThrottleSettings throttle)
+    : FModule("demo", {&DemoResources(), &secdlg::FormResources()}),
+      FContext{std::move(storePath), SignInThrottle(throttle)} {
+  web::RegisterWebClasses();
+  db::RegisterDataClasses();
+  rtl::RegisterModule(FModule);
+  FApplication.SetSessionData(
+      [this](web::Session&) { return std::make_unique<TDemoSession>(FContext); });
+  FApplication.SetMainForm([](web::Session& session) -> std::unique_ptr<web::TIWAppForm> {
+    if (DemoSessionOf(session).IsSignedIn()) {
+      return session.CreateForm<TDemoMainForm>();
+    }
+    return session.CreateForm<TDemoSignInForm>();
+  });
+}
+
+DemoApplication::~DemoApplication() {
+  rtl::UnregisterModule(FModule);
+}
+
+}  // namespace demo

@@ -1,0 +1,35 @@
+// The demo web application: registers the demo's resource module (its pages, the administration
+// dialog's pages and the pictures those need) and the classes the page resources name, gives each
+// session its TDemoSession, and starts a session at the sign-in page, or at the main page once
+// signed in, so no page is reachable before signing in.
+#pragma once
+
+#include <string>
+
+#include "apps/demo/DemoSession.h"
+#include "platform/rtl/Resources.h"
+#include "platform/web/Application.h"
+
+namespace demo {
+
+const rtl::TResourceTable& DemoResources();
+
+class DemoApplication {
+ public:
+  // Serves the store at `storePath`, which PrepareStore made ready.
+  explicit DemoApplication(std::string storePath, ThrottleSettings throttle = {});
+  DemoApplication(const DemoApplication&) = delete;
+  DemoApplication& operator=(const DemoApplication&) = delete;
+  ~DemoApplication();
+
+  web::WebApplication& Application() { return FApplication; }
+  DemoContext& Context() { return FContext; }
+
+ private:
+  rtl::TResourceModule FModule;
+  DemoContext FContext;
+  // Last: its sessions use the context and the module's resources.
+  web::WebApplication FApplication;
+};
+
+}  // namespace demo

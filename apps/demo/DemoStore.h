@@ -1,0 +1,68 @@
+// The demo's store file: created with the default layout and the audit table on first start, and
+// filled either with the sample data or with a data set of CSV files (--import). Either way the
+// administrator `admin` is added in the group Administrators, which holds the permission
+// kSecurityAdministration that the main page asks for before it offers the security settings.
+// The administrator's password is never built in: it comes from the caller (the environment) or
+// is generated.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "apps/demo/Database.h"
+
+namespace demo {
+
+inline constexpr const char* kAdministrator = "admin";
+inline constexpr const char* kAdministratorsGroup = "Administrators";
+inline constexpr const char* kSecurityAdministration = "Security administration";
+
+// The store's file in the data folder.
+std::string StorePath(const std::string& dataDir);
+
+// Creates the default layout and the audit table in `path` (created when missing).
+void CreateStoreLayout(const std::string& path);
+
+// Adds the sample users, groups, permissions, grants and memberships listed in the README.
+// Sample users have no password, so only the administrator can sign in until one is set.
+void SeedSampleData(StoreFile& file);
+
+// Rows read by ImportDataSet, per file.
+struct ImportCounts {
+  size_t Users = 0;
+  size_t Groups = 0;
+  size_t Permissions = 0;
+  size_t UserGrants = 0;
+  size_t GroupGrants = 0;
+  size_t Memberships = 0;
+};
+
+// Loads users.csv, groups.csv, permissions.csv, user_grants.csv, group_grants.csv and
+// memberships.csv from `dir` (each with its header line). Imported users are enabled and have no
+// password. Raises DemoError naming the file and line of the first row that does not fit,
+// including a second row with a name already taken.
+ImportCounts ImportDataSet(StoreFile& file, const std::string& dir);
+
+// Adds the administrator with `password` (hashed), the group Administrators with its permission,
+// and the membership, keeping those of the three that a data set already brought. Raises
+// DemoError when a user named admin already exists.
+void AddAdministrator(StoreFile& file, const std::string& password);
+
+// What PrepareStore did.
+struct StoreSetup {
+  std::string Path;
+  bool Created = false;
+  // The password made for the administrator when none was given; empty otherwise.
+  std::string GeneratedPassword;
+  ImportCounts Imported;
+};
+
+// Opens the store of `dataDir`, creating the folder and the store when missing. A new store is
+// filled in one transaction from `importDir` (when not empty) or with the sample data, and gets the
+// administrator with `adminPassword`, or with a generated one when that is empty. An existing
+// store is kept as it is; importing into one is refused with DemoError. A store whose filling
+// failed is removed again, so that the next start begins afresh.
+StoreSetup PrepareStore(const std::string& dataDir, const std::string& importDir,
+                        const std::string& adminPassword);
+
+}  // namespace demo

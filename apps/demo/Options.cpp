@@ -1,0 +1,48 @@
+// Reading the demo's options.
+#include "apps/demo/Options.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace demo {
+namespace {
+
+uint16_t ParsePort(std::string_view text) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value > 65535 || text.empty()) {
+    throw DemoError("The port must be a number from 0 to 65535, not \"" + std::string(text) + "\"");
+  }
+  return static_cast<uint16_t>(value);
+}
+
+}  // namespace
+
+DemoOptions ParseOptions(int argc, const char* const* argv) {
+  DemoOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    if (i + 1 >= argc) {
+      throw DemoError(name.rfind("--", 0) == 0 ? "The option " + name + " needs a value"
+                                               : "Unknown argument: " + name);
+    }
+    const std::string value = argv[++i];
+    if (name == "--address") {
+      options.Address = value;
+    } else if (name == "--port") {
+      options.Port = ParsePort(value);
+    } else if (name == "--data") {
+      options.DataDir = value;
+    } else if (name == "--import") {
+      options.ImportDir = value;
+    } else {
+      throw DemoError("Unknown option: " + name);
+    }
+  }
+  if (options.DataDir.empty()) {
+    throw DemoError("The data folder must not be empty");
+  }
+  return options;
+}
+
+}  // namespace demo

@@ -1,0 +1,25 @@
+// The demo program's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "apps/demo/DemoError.h"
+
+namespace demo {
+
+struct DemoOptions {
+  std::string Address = "127.0.0.1";
+  uint16_t Port = 8080;  // 0 takes a free port
+  std::string DataDir = "./demo-data";
+  std::string ImportDir;  // empty: the sample data
+};
+
+inline constexpr const char* kUsage =
+    "usage: iwsec_demo [--address A] [--port N] [--data DIR] [--import DIR]\n";
+
+// Reads the options; raises DemoError naming what is wrong (an unknown option, a missing value,
+// a port outside 0..65535).
+DemoOptions ParseOptions(int argc, const char* const* argv);
+
+}  // namespace demo

@@ -1,0 +1,56 @@
+// The demo program: prepares the store of the data folder (seeded or imported on first start),
+// then serves the demo until Ctrl-C.
+//   iwsec_demo [--address A] [--port N] [--data DIR] [--import DIR]
+// The administrator's password of a new store comes from DEMO_ADMIN_PASSWORD, or is generated
+// and printed once.
+#include <cstdio>
+#include <cstdlib>
+
+#include "apps/demo/DemoApplication.h"
+#include "apps/demo/DemoStore.h"
+#include "apps/demo/Options.h"
+#include "platform/web/server/HttpServer.h"
+
+namespace {
+
+void ReportSetup(const demo::StoreSetup& setup) {
+  if (!setup.Created) {
+    std::printf("Using the store %s\n", setup.Path.c_str());
+    return;
+  }
+  std::printf("Created the store %s\n", setup.Path.c_str());
+  if (!setup.GeneratedPassword.empty()) {
+    std::printf("The administrator's password (shown this once): %s\n",
+                setup.GeneratedPassword.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  demo::DemoOptions options;
+  try {
+    options = demo::ParseOptions(argc, argv);
+  } catch (const demo::DemoError& e) {
+    std::fprintf(stderr, "%s\n%s", e.what(), demo::kUsage);
+    return 2;
+  }
+  try {
+    const char* password = std::getenv("DEMO_ADMIN_PASSWORD");
+    const demo::StoreSetup setup =
+        demo::PrepareStore(options.DataDir, options.ImportDir, password ? password : "");
+    ReportSetup(setup);
+    demo::DemoApplication application(setup.Path);
+    web::HttpServerOptions serverOptions;
+    serverOptions.Address = options.Address;
+    serverOptions.Port = options.Port;
+    web::HttpServer server(application.Application(), serverOptions);
+    std::printf("Listening on http://%s:%u/\n", server.GetAddress().c_str(),
+                static_cast<unsigned>(server.GetPort()));
+    std::fflush(stdout);
+    return web::RunUntilSignalled(server);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "iwsec_demo: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,164 @@
+// The demo's pages in a browser session: signing in (one message for every failure, throttled
+// retries, a new session id), the main page with its right-gated button, the audit trail fed by
+// the administration page's events and shown escaped, and signing out.
+#include <gtest/gtest.h>
+
+#include "apps/demo/DemoApplication.h"
+#include "apps/demo/DemoStore.h"
+#include "apps/demo/tests/TempDir.h"
+#include "apps/demo/uDemoMain.h"
+#include "apps/demo/uDemoSignIn.h"
+#include "core/Passwords.h"
+#include "platform/web/testing/TestSession.h"
+#include "security_dialog/uIWSecDlgForm.h"
+
+namespace demo::testing {
+namespace {
+
+const char* const kPassword = "correct horse";
+
+class Pages : public ::testing::Test {
+ protected:
+  Pages() : Setup(PrepareStore(Folder.File("data"), "", kPassword)), Demo(Setup.Path, Settings()) {
+    Browser.Open();
+  }
+  static ThrottleSettings Settings() {
+    ThrottleSettings settings;
+    settings.FreeFailures = 3;
+    settings.FirstPause = std::chrono::minutes{1};
+    return settings;
+  }
+  void SetPassword(const std::string& user, const std::string& password, bool enabled) {
+    StoreFile file(Setup.Path);
+    Statement update(file, "UPDATE users SET password = ?1, enabled = ?2 WHERE username = ?3");
+    update.Bind(1, core::HashPassword(password));
+    update.Bind(2, int64_t{enabled ? 1 : 0});
+    update.Bind(3, user);
+    update.Run();
+  }
+  void SignIn(const std::string& user, const std::string& password) {
+    Browser.Type("edUserName", user);
+    Browser.Type("edPassword", password);
+    Browser.Click("btSignIn");
+  }
+  bool OnSignInPage() const {
+    return Browser.Page().FindById("btSignIn") != nullptr &&
+           Browser.Page().FindById("btSecuritySettings") == nullptr;
+  }
+  std::string Message() const { return Browser.Page().ElementText("lbMessage"); }
+
+  TempDir Folder;
+  StoreSetup Setup;
+  DemoApplication Demo;
+  web::testing::TTestSession Browser{Demo.Application()};
+};
+
+TEST_F(Pages, ASessionNotSignedInSeesTheSignInPage) {
+  EXPECT_TRUE(OnSignInPage());
+  EXPECT_EQ(Browser.Page().ElementText("lbUserName"), "User name");
+  EXPECT_EQ(Browser.Page().ElementText("lbPassword"), "Password");
+  EXPECT_EQ(Browser.Page().ElementText("btSignIn"), "Sign in");
+}
+
+struct FailureRow {
+  const char* Name;
+  const char* User;
+  const char* Password;
+};
+
+class SignInFailure : public Pages, public ::testing::WithParamInterface<FailureRow> {};
+
+TEST_P(SignInFailure, GetsTheOneMessageAndStaysOnTheSignInPage) {
+  SetPassword("dave", "dave's password", false);
+  const std::string id = Browser.GetSession().GetId();
+  SignIn(GetParam().User, GetParam().Password);
+  EXPECT_TRUE(OnSignInPage());
+  EXPECT_EQ(Message(), kSignInFailed);
+  EXPECT_EQ(Browser.GetSession().GetId(), id);
+  EXPECT_EQ(Browser.FieldValue("edPassword"), "");  // the typed password is not sent back
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SignInFailure,
+                         ::testing::Values(FailureRow{"wrong_password", "admin", "wrong"},
+                                           FailureRow{"unknown_user", "nobody", kPassword},
+                                           FailureRow{"disabled_user", "dave", "dave's password"},
+                                           FailureRow{"no_password_set", "alice", ""}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+TEST_F(Pages, SigningInRenewsTheSessionAndShowsTheMainPage) {
+  const std::string id = Browser.GetSession().GetId();
+  SignIn("admin", kPassword);
+  EXPECT_NE(Browser.GetSession().GetId(), id);
+  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as admin");
+  EXPECT_TRUE(Browser.IsShown("btSecuritySettings"));
+  EXPECT_EQ(Browser.GetSession().GetFormCount(), 1);  // the sign-in page has ended
+}
+
+TEST_F(Pages, RepeatedFailuresShutTheUserEvenForTheRightPassword) {
+  // Before the session's data sets first read the users.
+  SetPassword("alice", "alice's password", true);
+  for (int i = 0; i < 4; ++i) {
+    SignIn("Admin", "guess");
+  }
+  SignIn("admin", kPassword);
+  EXPECT_TRUE(OnSignInPage());
+  EXPECT_EQ(Message(), kSignInFailed);
+  // Another user is not held up.
+  SignIn("alice", "alice's password");
+  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as alice");
+}
+
+TEST_F(Pages, SecuritySettingsOnlyForHoldersOfTheRight) {
+  SetPassword("alice", "alice's password", true);
+  SignIn("alice", "alice's password");
+  EXPECT_FALSE(Browser.IsShown("btSecuritySettings"));
+  // A forged click does not open the page either.
+  Browser.ActiveFormAs<TDemoMainForm>().btSecuritySettingsClick(nullptr);
+  EXPECT_EQ(Browser.GetSession().GetFormCount(), 1);
+}
+
+TEST_F(Pages, SecuritySettingsOpensTheAdministrationPage) {
+  SignIn("admin", kPassword);
+  Browser.Click("btSecuritySettings");
+  EXPECT_NE(dynamic_cast<secdlg::TIWSecDlgForm*>(&Browser.ActiveForm()), nullptr);
+  Browser.Click("btClose");
+  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as admin");
+}
+
+TEST_F(Pages, DialogEventsShowTheirLineAndFillTheAuditEscaped) {
+  SignIn("admin", kPassword);
+  auto& main = Browser.ActiveFormAs<TDemoMainForm>();
+  main.SecurityDlg->TriggerGroupAdded(nullptr, "Auditors");
+  main.SecurityDlg->TriggerUserDeleted(nullptr, "<b>bob</b>");
+  Browser.Open();
+  EXPECT_EQ(Browser.Page().ElementText("lbLastEvent"), "User <b>bob</b> was deleted");
+  EXPECT_EQ(Browser.Html().find("<b>bob"), std::string::npos);
+  const std::string newest = Browser.Page().ElementText("lbAudit0");
+  EXPECT_NE(newest.find(" admin: User deleted <b>bob</b>"), std::string::npos) << newest;
+  EXPECT_NE(Browser.Page().ElementText("lbAudit1").find("admin: Group added Auditors"),
+            std::string::npos);
+  EXPECT_EQ(Browser.Page().ElementText("lbAudit2"), "");
+}
+
+TEST_F(Pages, TheMainPageListsOnlyTheLatestEntries) {
+  SignIn("admin", kPassword);
+  auto& main = Browser.ActiveFormAs<TDemoMainForm>();
+  for (int i = 0; i < kAuditLines + 5; ++i) {
+    main.SecurityDlg->TriggerUserEdited(nullptr, "user" + std::to_string(i));
+  }
+  Browser.Open();
+  EXPECT_NE(Browser.Page().ElementText("lbAudit0").find("User edited user24"), std::string::npos);
+  EXPECT_NE(Browser.Page().ElementText("lbAudit19").find("User edited user5"), std::string::npos);
+  EXPECT_EQ(Browser.Page().FindById("lbAudit20"), nullptr);
+}
+
+TEST_F(Pages, SigningOutEndsTheSessionAndTheNextOneStartsAtSignIn) {
+  SignIn("admin", kPassword);
+  Browser.Click("btSignOut");
+  EXPECT_EQ(Demo.Application().GetSessionCount(), 0u);
+  Browser.Open();
+  EXPECT_TRUE(OnSignInPage());
+}
+
+}  // namespace
+}  // namespace demo::testing

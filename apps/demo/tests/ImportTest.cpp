@@ -1,0 +1,123 @@
+// Reading CSV lines and importing a data set: what lands in the store, and the messages for
+// files that do not fit.
+#include <gtest/gtest.h>
+
+#include "apps/demo/Csv.h"
+#include "apps/demo/DemoError.h"
+#include "apps/demo/DemoStore.h"
+#include "apps/demo/tests/TempDir.h"
+
+namespace demo::testing {
+namespace {
+
+struct SplitRow {
+  const char* Name;
+  const char* Line;
+  std::vector<std::string> Fields;
+};
+
+class SplitLine : public ::testing::TestWithParam<SplitRow> {};
+
+TEST_P(SplitLine, GivesTheFields) {
+  EXPECT_EQ(SplitCsvLine(GetParam().Line), GetParam().Fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SplitLine,
+    ::testing::Values(
+        SplitRow{"plain", "a,b", {"a", "b"}}, SplitRow{"empty_fields", ",,", {"", "", ""}},
+        SplitRow{"quoted_comma", "\"Doe, Jane\",x", {"Doe, Jane", "x"}},
+        SplitRow{"doubled_quote", "\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        SplitRow{"empty_quoted", "\"\",b", {"", "b"}},
+        SplitRow{"inner_quote_kept", "O\"Brien,b", {"O\"Brien", "b"}},
+        SplitRow{"utf8", "j\xc3\xbcrgen,J\xc3\xbcrgen", {"j\xc3\xbcrgen", "J\xc3\xbcrgen"}}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST(SplitLine, RefusesBrokenQuotes) {
+  EXPECT_THROW(SplitCsvLine("\"open"), DemoError);
+  EXPECT_THROW(SplitCsvLine("\"closed\"x,b"), DemoError);
+}
+
+class Import : public ::testing::Test {
+ protected:
+  Import() {
+    Write("users.csv", "username,full_name\r\nann,Ann Ames\r\nben,\"Ben, Jr.\"\r\n\r\n");
+    Write("groups.csv", "name,description\ng1,First\n");
+    Write("permissions.csv", "name\np1\np2\np3\n");
+    Write("user_grants.csv", "username,permission\nann,p1\n");
+    Write("group_grants.csv", "group,permission\ng1,p2\ng1,p3\n");
+    Write("memberships.csv", "username,group\nann,g1\nben,g1\n");
+  }
+  void Write(const std::string& name, const std::string& text) { Set.Write(name, text); }
+  // The message of the import's error; empty when it succeeds.
+  std::string ImportError() {
+    try {
+      PrepareStore(Data.File("data"), Set.Path(), "pw-one-two");
+    } catch (const DemoError& e) {
+      return e.what();
+    }
+    return {};
+  }
+
+  TempDir Set;
+  TempDir Data;
+};
+
+TEST_F(Import, LoadsEveryFileAndAddsTheAdministrator) {
+  const StoreSetup setup = PrepareStore(Data.File("data"), Set.Path(), "pw-one-two");
+  EXPECT_EQ(setup.Imported.Users, 2u);
+  EXPECT_EQ(setup.Imported.Groups, 1u);
+  EXPECT_EQ(setup.Imported.Permissions, 3u);
+  EXPECT_EQ(setup.Imported.UserGrants, 1u);
+  EXPECT_EQ(setup.Imported.GroupGrants, 2u);
+  EXPECT_EQ(setup.Imported.Memberships, 2u);
+  EXPECT_EQ(CountRows(setup.Path, "SELECT COUNT(*) FROM users WHERE full_name = 'Ben, Jr.'"), 1);
+  EXPECT_EQ(
+      CountRows(setup.Path, "SELECT COUNT(*) FROM users WHERE enabled = 1 AND password IS NULL"),
+      2);
+  EXPECT_EQ(CountRows(setup.Path, "SELECT COUNT(*) FROM users WHERE username = 'admin'"), 1);
+  EXPECT_EQ(CountRows(setup.Path, "SELECT COUNT(*) FROM memberships"), 3);
+  EXPECT_EQ(CountRows(setup.Path, "SELECT COUNT(*) FROM groups"), 2);
+}
+
+TEST_F(Import, KeepsTheAdministratorsGroupADataSetBrings) {
+  Write("groups.csv", "name,description\ng1,First\nAdministrators,Ours\n");
+  const StoreSetup setup = PrepareStore(Data.File("data"), Set.Path(), "pw-one-two");
+  EXPECT_EQ(CountRows(setup.Path, "SELECT COUNT(*) FROM groups WHERE description = 'Ours'"), 1);
+}
+
+struct BadFileRow {
+  const char* Name;
+  const char* File;
+  const char* Text;
+  const char* Message;  // a part of the error's message
+};
+
+class BadFile : public Import, public ::testing::WithParamInterface<BadFileRow> {};
+
+TEST_P(BadFile, IsRefusedWithWhereAndWhy) {
+  Write(GetParam().File, GetParam().Text);
+  const std::string message = ImportError();
+  EXPECT_NE(message.find(GetParam().Message), std::string::npos) << message;
+  EXPECT_NE(message.find(GetParam().File), std::string::npos) << message;
+  EXPECT_FALSE(std::filesystem::exists(StorePath(Data.File("data"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadFile,
+    ::testing::Values(
+        BadFileRow{"wrong_header", "groups.csv", "name,comment\ng1,x\n",
+                   "line 1: the header must be name,description"},
+        BadFileRow{"missing_field", "memberships.csv", "username,group\nann,g1\nben\n",
+                   "line 3: expected 2 fields, found 1"},
+        BadFileRow{"open_quote", "users.csv", "username,full_name\nann,\"Ann\n",
+                   "line 2: a quoted field is not closed"},
+        BadFileRow{"empty_file", "permissions.csv", "", "the file is empty"},
+        BadFileRow{"duplicate_user", "users.csv", "username,full_name\nann,A\nann,B\n",
+                   "record 2: A write to the store failed: UNIQUE constraint failed"},
+        BadFileRow{"administrator_taken", "users.csv", "username,full_name\nadmin,Someone\n",
+                   "already has a user named admin"}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+}  // namespace
+}  // namespace demo::testing

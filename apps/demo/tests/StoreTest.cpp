@@ -1,0 +1,110 @@
+// The store of a first start: layout, sample data, the administrator and the password rule, and
+// later starts keeping what is there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "apps/demo/DemoError.h"
+#include "apps/demo/DemoStore.h"
+#include "apps/demo/tests/TempDir.h"
+#include "core/DefaultStore.h"
+
+namespace demo::testing {
+
+int CountRows(const std::string& path, const char* sql) {
+  StoreFile file(path);
+  Statement count(file, sql);
+  EXPECT_TRUE(count.Next());
+  return std::stoi(count.ColumnText(0));
+}
+
+namespace {
+
+// Whether `password` signs `user` in on the store at `path`.
+bool SignsIn(const std::string& path, const std::string& user, const std::string& password) {
+  db::TSQLiteConnection connection(nullptr);
+  connection.SetDatabaseName(path);
+  rtl::TComponent owner(nullptr);
+  core::TzylSecurityManager manager(&owner);
+  core::BindDefaultStore(manager, connection, owner);
+  return manager.Login(user, password);
+}
+
+class Store : public ::testing::Test {
+ protected:
+  std::string Data() const { return Folder.File("data"); }
+  TempDir Folder;
+};
+
+struct CountRow {
+  const char* Table;
+  const char* Sql;
+  int Rows;
+};
+
+class SampleData : public Store, public ::testing::WithParamInterface<CountRow> {};
+
+TEST_P(SampleData, FillsEachTable) {
+  const StoreSetup setup = PrepareStore(Data(), "", "s3cret-pass");
+  EXPECT_EQ(CountRows(setup.Path, GetParam().Sql), GetParam().Rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, SampleData,
+    ::testing::Values(CountRow{"users", "SELECT COUNT(*) FROM users", 5},
+                      CountRow{"groups", "SELECT COUNT(*) FROM groups", 3},
+                      CountRow{"permissions", "SELECT COUNT(*) FROM permissions", 4},
+                      CountRow{"user_grants", "SELECT COUNT(*) FROM user_grants", 2},
+                      CountRow{"group_grants", "SELECT COUNT(*) FROM group_grants", 4},
+                      CountRow{"memberships", "SELECT COUNT(*) FROM memberships", 5},
+                      CountRow{"disabled", "SELECT COUNT(*) FROM users WHERE enabled = 0", 1},
+                      CountRow{"passwords", "SELECT COUNT(*) FROM users WHERE password IS NOT NULL",
+                               1},
+                      CountRow{"audit", "SELECT COUNT(*) FROM audit", 0}),
+    [](const auto& row) { return std::string(row.param.Table); });
+
+TEST_F(Store, TheAdministratorSignsInWithTheGivenPasswordStoredAsAHash) {
+  const StoreSetup setup = PrepareStore(Data(), "", "s3cret-pass");
+  EXPECT_TRUE(setup.Created);
+  EXPECT_TRUE(setup.GeneratedPassword.empty());
+  EXPECT_EQ(CountRows(setup.Path, "SELECT COUNT(*) FROM users WHERE password LIKE '$argon2id$%'"),
+            1);
+  EXPECT_TRUE(SignsIn(setup.Path, "admin", "s3cret-pass"));
+  EXPECT_FALSE(SignsIn(setup.Path, "admin", "s3cret-pas"));
+  EXPECT_FALSE(SignsIn(setup.Path, "alice", ""));  // sample users have no password
+}
+
+TEST_F(Store, WithoutAPasswordOneIsGeneratedAndWorks) {
+  const StoreSetup first = PrepareStore(Data(), "", "");
+  ASSERT_GE(first.GeneratedPassword.size(), 16u);
+  EXPECT_TRUE(SignsIn(first.Path, "admin", first.GeneratedPassword));
+  TempDir other;
+  const StoreSetup second = PrepareStore(other.File("data"), "", "");
+  EXPECT_NE(second.GeneratedPassword, first.GeneratedPassword);
+}
+
+TEST_F(Store, ALaterStartKeepsTheDataAndThePassword) {
+  const StoreSetup first = PrepareStore(Data(), "", "first-password");
+  StoreFile(first.Path).Exec("DELETE FROM groups WHERE name = 'Readers'");
+  const StoreSetup again = PrepareStore(Data(), "", "another-password");
+  EXPECT_FALSE(again.Created);
+  EXPECT_TRUE(again.GeneratedPassword.empty());
+  EXPECT_EQ(CountRows(again.Path, "SELECT COUNT(*) FROM groups"), 2);
+  EXPECT_TRUE(SignsIn(again.Path, "admin", "first-password"));
+}
+
+TEST_F(Store, ImportingIntoAnExistingStoreIsRefused) {
+  PrepareStore(Data(), "", "pw-one-two");
+  EXPECT_THROW(PrepareStore(Data(), Folder.Path(), "pw-one-two"), DemoError);
+}
+
+TEST_F(Store, AFailedFillLeavesNoStoreBehind) {
+  // No CSV files in the import folder: the first file cannot be read.
+  TempDir empty;
+  EXPECT_THROW(PrepareStore(Data(), empty.Path(), "pw-one-two"), DemoError);
+  EXPECT_FALSE(std::filesystem::exists(StorePath(Data())));
+  EXPECT_TRUE(PrepareStore(Data(), "", "pw-one-two").Created);
+}
+
+}  // namespace
+}  // namespace demo::testing

@@ -1,0 +1,44 @@
+// Signing in: the throttle first, then the security manager.
+#include "apps/demo/uDemoSignIn.h"
+
+#include "apps/demo/DemoSession.h"
+#include "apps/demo/uDemoMain.h"
+#include "platform/rtl/ClassBuilder.h"
+
+namespace demo {
+
+const rtl::TClassInfo& TDemoSignInForm::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TDemoSignInForm, web::TIWAppForm>("TDemoSignInForm")
+          .Field("lbTitle", &TDemoSignInForm::lbTitle)
+          .Field("lbUserName", &TDemoSignInForm::lbUserName)
+          .Field("edUserName", &TDemoSignInForm::edUserName)
+          .Field("lbPassword", &TDemoSignInForm::lbPassword)
+          .Field("edPassword", &TDemoSignInForm::edPassword)
+          .Field("btSignIn", &TDemoSignInForm::btSignIn)
+          .Field("lbMessage", &TDemoSignInForm::lbMessage)
+          .Method("btSignInClick", &TDemoSignInForm::btSignInClick);
+  return info;
+}
+
+void TDemoSignInForm::btSignInClick(rtl::TObject* /*Sender*/) {
+  TDemoSession& data = DemoSessionOf(GetSession());
+  const std::string userName = edUserName->GetText();
+  const std::string password = edPassword->GetText();
+  // The password never travels back to the browser.
+  edPassword->SetText(std::string());
+  // The web layer does not tell a form the client's address yet; the user name is the key.
+  const std::vector<std::string> keys = ThrottleKeys(userName, std::string());
+  SignInThrottle& throttle = data.Context().Throttle;
+  if (!throttle.Allows(keys) || !data.Manager().Login(userName, password)) {
+    throttle.RecordFailure(keys);
+    lbMessage->SetCaption(kSignInFailed);
+    return;
+  }
+  throttle.RecordSuccess(keys.front());
+  GetSession().RenewId();
+  GetSession().Show(GetSession().CreateForm<TDemoMainForm>());
+  Release();
+}
+
+}  // namespace demo
