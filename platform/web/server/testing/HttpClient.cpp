@@ -53,7 +53,7 @@ size_t Receive(int socket, std::string& out) {
 
 }  // namespace
 
-HttpClient::HttpClient(uint16_t port, const std::string& address) {
+HttpClient::HttpClient(uint16_t port, const std::string& address, int receiveBufferBytes) {
   sockaddr_in endpoint{};
   endpoint.sin_family = AF_INET;
   endpoint.sin_port = htons(port);
@@ -61,6 +61,10 @@ HttpClient::HttpClient(uint16_t port, const std::string& address) {
     throw std::runtime_error("Not an IPv4 address: " + address);
   }
   FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (FSocket >= 0 && receiveBufferBytes > 0) {
+    // Before connecting, so that the window the server is offered stays small.
+    ::setsockopt(FSocket, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+  }
   if (FSocket < 0 ||
       ::connect(FSocket, reinterpret_cast<const sockaddr*>(&endpoint), sizeof endpoint) != 0) {
     const std::string reason = std::strerror(errno);

@@ -19,8 +19,11 @@ using namespace std::chrono_literals;
 
 class HttpClient {
  public:
-  // Connects to `address`:`port`; raises std::runtime_error when it cannot.
-  explicit HttpClient(uint16_t port, const std::string& address = "127.0.0.1");
+  // Connects to `address`:`port`; raises std::runtime_error when it cannot. A
+  // `receiveBufferBytes` above 0 fixes the socket's receive buffer at about that size, so that a
+  // client that does not read holds the server back soon.
+  explicit HttpClient(uint16_t port, const std::string& address = "127.0.0.1",
+                      int receiveBufferBytes = 0);
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
   ~HttpClient();

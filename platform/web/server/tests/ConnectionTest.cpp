@@ -142,14 +142,15 @@ TEST(Connections, ClientThatStopsReadingIsCutOff) {
   options.WriteDeadline = 300ms;
   options.IdleTimeout = 10s;  // so that only the write deadline can close it in time
   TestServer server(options);
-  HttpClient client(server.Port());
-  // Far more answer bytes than the socket buffers hold, and the client reads none of them.
+  HttpClient client(server.Port(), "127.0.0.1", 16 * 1024);
+  // Far more answer bytes than the socket buffers hold, and the client reads none of them for
+  // longer than the deadline.
   std::string requests;
   for (int i = 0; i < 2000; ++i) {
     requests += "GET /iw/iwsec.js HTTP/1.1\r\nHost: localhost\r\n\r\n";
   }
   ASSERT_TRUE(client.Send(requests));
-  std::this_thread::sleep_for(600ms);
+  std::this_thread::sleep_for(1500ms);
   EXPECT_TRUE(client.ClosedWithin(5s));
 }
 
