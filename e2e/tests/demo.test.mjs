@@ -1,0 +1,126 @@
+// What a person sees in the demo: signing in, the main page, the security administration page
+// with its tabs, buttons, tree selection and confirmations, and back. Each test starts the demo
+// on a free port with a fresh data folder and a known administrator password.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const password = 'e2e-admin-password';
+const artifacts = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'artifacts');
+let demo, dataDir, baseUrl, browser;
+
+// Starts the demo and resolves with its URL once it prints the line it listens on.
+function startDemo() {
+  dataDir = mkdtempSync(path.join(tmpdir(), 'iwsec-e2e-'));
+  demo = spawn(process.env.DEMO_BIN, ['--port', '0', '--data', path.join(dataDir, 'data')], {
+    env: { ...process.env, DEMO_ADMIN_PASSWORD: password },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('the demo did not start: ' + out)), 15000);
+    demo.on('exit', (code) => reject(new Error('the demo ended with ' + code + ': ' + out)));
+    demo.stdout.on('data', (chunk) => {
+      out += chunk;
+      const found = out.match(/^Listening on (http:\/\/\S+\/)$/m);
+      if (found) {
+        clearTimeout(timer);
+        resolve(found[1]);
+      }
+    });
+  });
+}
+
+before(async () => {
+  baseUrl = await startDemo();
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM_PATH,
+    headless: true,
+    args: ['--disable-background-networking', '--disable-component-update', '--no-first-run',
+           '--disable-default-apps', '--disable-sync'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  demo?.kill('SIGINT');
+  rmSync(dataDir, { recursive: true, force: true });
+});
+
+async function newPage() {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  page.setDefaultTimeout(10000);
+  await page.goto(baseUrl);
+  return page;
+}
+
+async function signIn(page, user, pass) {
+  await page.locator('#edUserName').fill(user);
+  await page.locator('#edPassword').fill(pass);
+  await page.locator('#btSignIn').click();
+  await page.waitForLoadState('load');
+}
+
+async function shot(page, name) {
+  await page.screenshot({ path: path.join(artifacts, name + '.png'), fullPage: true });
+}
+
+test('a wrong password is refused with the one message', async () => {
+  const page = await newPage();
+  assert.equal(await page.locator('label[for="edUserName"], #lbUserName').first().innerText(), 'User name');
+  await signIn(page, 'admin', 'not the password');
+  await assert.doesNotReject(page.locator('#lbMessage', { hasText: 'Sign-in failed.' }).waitFor());
+  assert.equal(await page.locator('#btSecuritySettings').count(), 0);
+  await shot(page, 'sign-in-refused');
+  await page.context().close();
+});
+
+test('the administrator signs in and works on the security settings', async () => {
+  const page = await newPage();
+  await shot(page, 'sign-in');
+  await signIn(page, 'admin', password);
+  await page.locator('#lbSignedIn', { hasText: 'Signed in as admin' }).waitFor();
+  await shot(page, 'main');
+
+  await page.locator('#btSecuritySettings').click();
+  await page.locator('#tabPermissions').waitFor();
+  assert.equal(await page.title(), 'Security Settings');
+  for (const tab of ['Users', 'Groups', 'Membership']) {
+    await assert.doesNotReject(page.getByText(tab, { exact: true }).first().waitFor(), tab);
+  }
+  await assert.doesNotReject(page.getByText('Edit Permissions').first().waitFor());
+  for (const button of ['#btRemove', '#btEditUser']) {
+    assert.equal(await page.locator(button).isDisabled(), true, button);
+  }
+  await shot(page, 'security-settings');
+
+  // A click on bob in the users tree highlights him and enables the buttons that need a user.
+  await page.locator('#tvUsers').getByText('bob', { exact: true }).click();
+  await page.waitForLoadState('load');
+  await page.locator('#btRemove:not([disabled])').waitFor();
+  assert.equal(await page.locator('#tvUsers span[style*="background-color"]').innerText(), 'bob');
+  assert.equal(await page.locator('#btEditUser').isDisabled(), false);
+  await shot(page, 'user-selected');
+
+  // Declined: nothing happens.
+  page.once('dialog', (dialog) => dialog.dismiss());
+  await page.locator('#btRemove').click();
+  await page.waitForTimeout(300);
+  assert.equal(await page.locator('#tvUsers').getByText('bob', { exact: true }).count(), 1);
+
+  // Accepted: the click goes to the server, which renders the page again.
+  page.once('dialog', (dialog) => dialog.accept());
+  await Promise.all([page.waitForNavigation(), page.locator('#btRemove').click()]);
+  await page.locator('#tabPermissions').waitFor();
+  await shot(page, 'remove-accepted');
+
+  await page.locator('#btClose').click();
+  await page.locator('#lbSignedIn', { hasText: 'Signed in as admin' }).waitFor();
+  await shot(page, 'main-after-close');
+  await page.context().close();
+});
