@@ -68,13 +68,11 @@ void ConnectionSet::CloseAll() {
 }
 
 HttpConnection::HttpConnection(net::ip::tcp::socket socket, const HttpServerOptions& options,
-                               const HttpAdapter& adapter, const AccessLogSink& log,
-                               ConnectionSet& connections)
+                               const HttpAdapter& adapter, ConnectionSet& connections)
     : FSocket(std::move(socket)),
       FTimer(FSocket.get_executor()),
       FOptions(options),
       FAdapter(adapter),
-      FLog(log),
       FConnections(connections),
       FClient(ClientOf(FSocket)) {
   FConnections.Add(this);
@@ -248,8 +246,8 @@ void HttpConnection::OnWrite(const error_code& error) {
   FRecord.Duration =
       std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - FRequestStart);
   const std::string line = FormatAccessLine(FRecord);
-  if (FLog) {
-    FLog(line);
+  if (FOptions.AccessLog) {
+    FOptions.AccessLog(line);
   } else {
     WriteAccessLineToStderr(line);
   }

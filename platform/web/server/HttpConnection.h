@@ -43,10 +43,10 @@ class ConnectionSet {
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  // `socket` must run on a strand of its own. The options, adapter, log and set must outlive
-  // the connection; the connection enters `connections` and leaves it when destroyed.
+  // `socket` must run on a strand of its own. The options, adapter and set must outlive the
+  // connection; the connection enters `connections` and leaves it when destroyed.
   HttpConnection(boost::asio::ip::tcp::socket socket, const HttpServerOptions& options,
-                 const HttpAdapter& adapter, const AccessLogSink& log, ConnectionSet& connections);
+                 const HttpAdapter& adapter, ConnectionSet& connections);
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
   ~HttpConnection();
@@ -86,7 +86,6 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::asio::steady_timer FTimer;
   const HttpServerOptions& FOptions;
   const HttpAdapter& FAdapter;
-  const AccessLogSink& FLog;
   ConnectionSet& FConnections;
   std::string FClient;
   boost::beast::flat_buffer FBuffer;

@@ -2,6 +2,7 @@
 // headers.
 #include "platform/web/server/HttpExchange.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "platform/rtl/Strings.h"
@@ -27,7 +28,7 @@ bool HasOnlyChunkedCoding(const WireRequest& header) {
          rtl::SameText(TrimBlanks(View(codings.first->value())), "chunked");
 }
 
-// IMF-fixdate, written without the C locale's names so that a host's locale cannot change it.
+// IMF-fixdate, with the English names written out, so that the host's locale cannot change them.
 std::string HttpDate(std::time_t now) {
   static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -51,8 +52,6 @@ const char* ErrorText(int status) {
       return "The request body is too large.";
     case 431:
       return "The request header is too large.";
-    case 503:
-      return "The server is busy; try again later.";
     default:
       return "The server could not answer the request.";
   }

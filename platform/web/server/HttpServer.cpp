@@ -10,6 +10,7 @@
 #include <boost/asio/strand.hpp>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -127,9 +128,7 @@ void HttpServer::State::OnAccept(const error_code& error, tcp::socket socket) {
     });
     return;
   }
-  std::make_shared<HttpConnection>(std::move(socket), Options, Adapter, Options.AccessLog,
-                                   Connections)
-      ->Start();
+  std::make_shared<HttpConnection>(std::move(socket), Options, Adapter, Connections)->Start();
   Accept();
 }
 
@@ -150,7 +149,7 @@ void HttpServer::State::Run() {
       break;
     } catch (const std::exception& e) {
       // A handler that failed takes only its own connection down, never the server.
-      WriteAccessLineToStderr(std::string("http server: ") + e.what());
+      std::fprintf(stderr, "http server: %s\n", e.what());
     }
   }
   std::lock_guard lock(Lock);

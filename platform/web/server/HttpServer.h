@@ -58,7 +58,7 @@ class HttpServer {
   // a request in flight close once they have answered it. Thread-safe; later calls do nothing.
   void Stop();
   // Returns once the server has stopped: after Stop, when every connection has closed or
-  // StopGrace has passed (the rest are then cut off).
+  // StopGrace has passed (the rest are then cut off). Call from one thread at a time.
   void Wait();
   // Stops the server when the process receives SIGINT or SIGTERM. Call at most once, before Stop.
   void StopOnSignals();

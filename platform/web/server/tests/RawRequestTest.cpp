@@ -53,6 +53,9 @@ TEST_P(RawRequestTest, IsAnsweredWithItsStatus) {
     EXPECT_EQ(response->result_int(), static_cast<unsigned>(row.Status)) << response->body();
     EXPECT_NE(response->find("Content-Security-Policy"), response->end());
     EXPECT_EQ((*response)["X-Content-Type-Options"], "nosniff");
+    if (row.Status >= 400 && !head) {
+      EXPECT_FALSE(response->body().empty()) << "an error answer says what went wrong";
+    }
   }
   if (row.Connection == After::Closes) {
     EXPECT_TRUE(client.ClosedWithin(3s));
