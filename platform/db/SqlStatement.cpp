@@ -73,6 +73,12 @@ bool SqlStatement::Step() {
   return rc == SQLITE_ROW;
 }
 
+void SqlStatement::Reset() {
+  // Not counted by the fault countdown: sqlite3_reset only repeats the last step's result.
+  sqlite3_reset(FStatement);
+  sqlite3_clear_bindings(FStatement);
+}
+
 int SqlStatement::ColumnType(int column) const {
   return sqlite3_column_type(FStatement, column);
 }

@@ -32,6 +32,9 @@ class SqlStatement {
   void Bind(int index, const rtl::Variant& value);
   // Runs to the next row: true when there is one, false when the statement is done.
   bool Step();
+  // Makes the statement ready to run again, from its first row and with every parameter Null, so
+  // that one preparation serves many rows. Never fails: an error of the last Step was raised there.
+  void Reset();
 
   int64_t ColumnInt64(int column) const;
   std::string ColumnText(int column) const;
