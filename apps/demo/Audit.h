@@ -1,17 +1,18 @@
 // The audit trail a host keeps of the administration page: every user and group that an
 // administrator added, edited or deleted, as a row of the store's audit table (time, the signed-in
-// administrator, the action, the name). Each session keeps its own trail on the shared file.
+// administrator, the action, the name). Each session keeps its trail on its own connection to the
+// shared file, the one its data sets use.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "apps/demo/Database.h"
+#include "platform/db/SQLiteConnection.h"
 
 namespace demo {
 
 // Creates the audit table when it does not exist yet.
-void CreateAuditTable(StoreFile& file);
+void CreateAuditTable(db::TSQLiteConnection& connection);
 
 struct AuditEntry {
   std::string Time;  // "YYYY-MM-DD HH:MM:SS", UTC
@@ -25,18 +26,17 @@ struct AuditEntry {
 
 class AuditTrail {
  public:
-  // Opens the store file at `path`, which must hold the audit table.
-  explicit AuditTrail(const std::string& path);
+  // Works on the audit table through `connection`, which must outlive the trail.
+  explicit AuditTrail(db::TSQLiteConnection& connection) : FConnection(connection) {}
 
-  // Appends one entry, stamped with the current time, durably.
+  // Appends one entry, stamped with the current time; durable once it returns. Raises
+  // db::EDatabaseError when the store refuses it.
   void Append(const std::string& administrator, const std::string& action, const std::string& name);
   // The newest `count` entries, newest first.
   std::vector<AuditEntry> Latest(int count);
 
  private:
-  StoreFile FFile;
-  Statement FInsert;
-  Statement FLatest;
+  db::TSQLiteConnection& FConnection;
 };
 
 }  // namespace demo

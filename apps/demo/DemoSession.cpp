@@ -18,7 +18,7 @@ TDemoSession::TDemoSession(DemoContext& context)
       FContext(context),
       FConnection(new db::TSQLiteConnection(this)),
       FManager(new core::TzylSecurityManager(this)),
-      FAudit(context.StorePath) {
+      FAudit(*FConnection) {
   FConnection->SetDatabaseName(context.StorePath);
   core::BindDefaultStore(*FManager, *FConnection, *this);
 }

@@ -1,7 +1,7 @@
 // What every session of the demo holds: its own connection to the shared store file, a security
-// manager bound to the default layout on it, its audit trail, and the line that tells what the
-// administration page last did. The application-wide parts (the store's path, the sign-in
-// throttle) live in DemoContext, which outlives every session.
+// manager bound to the default layout on it, its audit trail on the same connection, and the line
+// that tells what the administration page last did. The application-wide parts (the store's path,
+// the sign-in throttle) live in DemoContext, which outlives every session.
 #pragma once
 
 #include <memory>
@@ -42,7 +42,7 @@ class TDemoSession : public rtl::TComponent {
   DemoContext& FContext;
   db::TSQLiteConnection* FConnection;   // owned by this
   core::TzylSecurityManager* FManager;  // owned by this
-  AuditTrail FAudit;
+  AuditTrail FAudit;                    // on FConnection
   std::string FLastEvent;
 };
 

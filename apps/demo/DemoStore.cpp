@@ -9,7 +9,7 @@
 #include "apps/demo/DemoError.h"
 #include "core/DefaultStore.h"
 #include "core/Passwords.h"
-#include "platform/db/SQLiteConnection.h"
+#include "platform/db/SqlStatement.h"
 #include "platform/web/Random.h"
 
 namespace demo {
@@ -31,14 +31,20 @@ const char* const kInsertGroupGrant =
 const char* const kInsertMembership =
     "INSERT INTO memberships (username, \"group\") VALUES (?1, ?2)";
 
-// Binds each row's fields to ?1, ?2, ... and runs the statement once per row.
-void InsertRows(StoreFile& file, const char* sql, const TRows& rows) {
-  Statement insert(file, sql);
+// Runs `insert` once with `fields` bound to ?1, ?2, ...; parameters left over stay Null.
+void InsertRow(db::SqlStatement& insert, const std::vector<std::string>& fields) {
+  insert.Reset();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    insert.Bind(static_cast<int>(i) + 1, fields[i]);
+  }
+  insert.Step();
+}
+
+// Prepares `sql` once and runs it for each of `rows`.
+void InsertRows(db::TSQLiteConnection& connection, const char* sql, const TRows& rows) {
+  db::SqlStatement insert(connection, sql);
   for (const auto& row : rows) {
-    for (size_t i = 0; i < row.size(); ++i) {
-      insert.Bind(static_cast<int>(i) + 1, row[i]);
-    }
-    insert.Run();
+    InsertRow(insert, row);
   }
 }
 
@@ -62,30 +68,47 @@ const std::vector<ImportFile>& ImportFiles() {
   return files;
 }
 
-size_t ImportOne(StoreFile& file, const ImportFile& spec, const std::string& dir) {
+size_t ImportOne(db::TSQLiteConnection& connection, const ImportFile& spec,
+                 const std::string& dir) {
   const std::string path = (fs::path(dir) / spec.Name).string();
-  Statement insert(file, spec.Insert);
+  // One preparation for the whole file: preparing per row would cost more than the insert.
+  db::SqlStatement insert(connection, spec.Insert);
   size_t rows = 0;
   ReadCsvFile(path, spec.Columns, [&](const std::vector<std::string>& fields) {
-    for (size_t i = 0; i < fields.size(); ++i) {
-      insert.Bind(static_cast<int>(i) + 1, fields[i]);
-    }
     try {
-      insert.Run();
-    } catch (const DemoError& e) {
-      throw DemoError(path + ", record " + std::to_string(rows + 1) + ": " + e.what());
+      InsertRow(insert, fields);
+    } catch (const db::EDatabaseError& e) {
+      throw DemoError(path + ", record " + std::to_string(rows + 1) +
+                      ": A write to the store failed: " + e.what());
     }
     ++rows;
   });
   return rows;
 }
 
-bool HasUser(StoreFile& file, const std::string& name) {
-  Statement query(file, "SELECT 1 FROM users WHERE username = ?1");
+bool HasUser(db::TSQLiteConnection& connection, const std::string& name) {
+  db::SqlStatement query(connection, "SELECT 1 FROM users WHERE username = ?1");
   query.Bind(1, name);
-  const bool found = query.Next();
-  query.Reset();
-  return found;
+  return query.Step();
+}
+
+// Creates the store at `path` and fills it in one transaction. On an error the connection closes
+// before Commit, which rolls everything back.
+ImportCounts FillNewStore(const std::string& path, const std::string& importDir,
+                          const std::string& password) {
+  db::TSQLiteConnection connection(nullptr);
+  connection.SetDatabaseName(path);
+  CreateStoreLayout(connection);
+  connection.StartTransaction();
+  ImportCounts imported;
+  if (importDir.empty()) {
+    SeedSampleData(connection);
+  } else {
+    imported = ImportDataSet(connection, importDir);
+  }
+  AddAdministrator(connection, password);
+  connection.Commit();
+  return imported;
 }
 
 void RemoveStoreFiles(const std::string& path) {
@@ -101,63 +124,58 @@ std::string StorePath(const std::string& dataDir) {
   return (fs::path(dataDir) / "security.db").string();
 }
 
-void CreateStoreLayout(const std::string& path) {
-  db::TSQLiteConnection connection(nullptr);
-  connection.SetDatabaseName(path);
+void CreateStoreLayout(db::TSQLiteConnection& connection) {
   core::CreateDefaultStore(connection);
-  connection.Close();
-  StoreFile file(path);
-  CreateAuditTable(file);
+  CreateAuditTable(connection);
 }
 
-void SeedSampleData(StoreFile& file) {
+void SeedSampleData(db::TSQLiteConnection& connection) {
   // Two fields a row: the password (?3) stays NULL.
-  InsertRows(file, kInsertUser,
+  InsertRows(connection, kInsertUser,
              {{"alice", "Alice Archer"},
               {"bob", "Bob Baker"},
               {"carol", "Carol Clark"},
               {"dave", "Dave Dawson"}});
-  file.Exec("UPDATE users SET enabled = 0 WHERE username = 'dave'");
-  InsertRows(file, kInsertGroup,
+  connection.ExecSQL("UPDATE users SET enabled = 0 WHERE username = ?1", {"dave"});
+  InsertRows(connection, kInsertGroup,
              {{"Editors", "Write and read the documents"}, {"Readers", "Read the documents"}});
-  InsertRows(file, kInsertPermission,
+  InsertRows(connection, kInsertPermission,
              {{"Read documents"}, {"Edit documents"}, {"Publish documents"}});
-  InsertRows(file, kInsertGroupGrant,
+  InsertRows(connection, kInsertGroupGrant,
              {{"Editors", "Edit documents"},
               {"Editors", "Read documents"},
               {"Readers", "Read documents"}});
-  InsertRows(file, kInsertUserGrant, {{"alice", "Publish documents"}, {"dave", "Read documents"}});
+  InsertRows(connection, kInsertUserGrant,
+             {{"alice", "Publish documents"}, {"dave", "Read documents"}});
   InsertRows(
-      file, kInsertMembership,
+      connection, kInsertMembership,
       {{"alice", "Editors"}, {"bob", "Readers"}, {"carol", "Readers"}, {"carol", "Editors"}});
 }
 
-ImportCounts ImportDataSet(StoreFile& file, const std::string& dir) {
+ImportCounts ImportDataSet(db::TSQLiteConnection& connection, const std::string& dir) {
   ImportCounts counts;
   for (const ImportFile& spec : ImportFiles()) {
-    counts.*spec.Count = ImportOne(file, spec, dir);
+    counts.*spec.Count = ImportOne(connection, spec, dir);
   }
   return counts;
 }
 
-void AddAdministrator(StoreFile& file, const std::string& password) {
-  if (HasUser(file, kAdministrator)) {
+void AddAdministrator(db::TSQLiteConnection& connection, const std::string& password) {
+  if (HasUser(connection, kAdministrator)) {
     throw DemoError(std::string("The data set's users.csv already has a user named ") +
                     kAdministrator + "; the demo adds its administrator under that name");
   }
-  Statement user(file, kInsertUser);
-  user.Bind(1, kAdministrator);
-  user.Bind(2, "Administrator");
-  user.Bind(3, core::HashPassword(password));
-  user.Run();
+  InsertRows(connection, kInsertUser,
+             {{kAdministrator, "Administrator", core::HashPassword(password)}});
   // A data set may bring the group, the permission or the grant already.
-  InsertRows(file, "INSERT OR IGNORE INTO groups (name, description) VALUES (?1, ?2)",
+  InsertRows(connection, "INSERT OR IGNORE INTO groups (name, description) VALUES (?1, ?2)",
              {{kAdministratorsGroup, "Administer the security store"}});
-  InsertRows(file, "INSERT OR IGNORE INTO permissions (name) VALUES (?1)",
+  InsertRows(connection, "INSERT OR IGNORE INTO permissions (name) VALUES (?1)",
              {{kSecurityAdministration}});
-  InsertRows(file, "INSERT OR IGNORE INTO group_grants (\"group\", permission) VALUES (?1, ?2)",
+  InsertRows(connection,
+             "INSERT OR IGNORE INTO group_grants (\"group\", permission) VALUES (?1, ?2)",
              {{kAdministratorsGroup, kSecurityAdministration}});
-  InsertRows(file, kInsertMembership, {{kAdministrator, kAdministratorsGroup}});
+  InsertRows(connection, kInsertMembership, {{kAdministrator, kAdministratorsGroup}});
 }
 
 StoreSetup PrepareStore(const std::string& dataDir, const std::string& importDir,
@@ -178,16 +196,7 @@ StoreSetup PrepareStore(const std::string& dataDir, const std::string& importDir
   }
   const std::string password = adminPassword.empty() ? web::RandomHex(12) : adminPassword;
   try {
-    CreateStoreLayout(setup.Path);
-    StoreFile file(setup.Path);
-    Transaction transaction(file);
-    if (importDir.empty()) {
-      SeedSampleData(file);
-    } else {
-      setup.Imported = ImportDataSet(file, importDir);
-    }
-    AddAdministrator(file, password);
-    transaction.Commit();
+    setup.Imported = FillNewStore(setup.Path, importDir, password);
   } catch (...) {
     RemoveStoreFiles(setup.Path);
     throw;

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "apps/demo/Database.h"
+#include "platform/db/SQLiteConnection.h"
 
 namespace demo {
 
@@ -20,12 +20,12 @@ inline constexpr const char* kSecurityAdministration = "Security administration"
 // The store's file in the data folder.
 std::string StorePath(const std::string& dataDir);
 
-// Creates the default layout and the audit table in `path` (created when missing).
-void CreateStoreLayout(const std::string& path);
+// Creates the default layout and the audit table on `connection` (its file created when missing).
+void CreateStoreLayout(db::TSQLiteConnection& connection);
 
 // Adds the sample users, groups, permissions, grants and memberships listed in the README.
 // Sample users have no password, so only the administrator can sign in until one is set.
-void SeedSampleData(StoreFile& file);
+void SeedSampleData(db::TSQLiteConnection& connection);
 
 // Rows read by ImportDataSet, per file.
 struct ImportCounts {
@@ -41,12 +41,12 @@ struct ImportCounts {
 // memberships.csv from `dir` (each with its header line). Imported users are enabled and have no
 // password. Raises DemoError naming the file and line of the first row that does not fit,
 // including a second row with a name already taken.
-ImportCounts ImportDataSet(StoreFile& file, const std::string& dir);
+ImportCounts ImportDataSet(db::TSQLiteConnection& connection, const std::string& dir);
 
 // Adds the administrator with `password` (hashed), the group Administrators with its permission,
 // and the membership, keeping those of the three that a data set already brought. Raises
 // DemoError when a user named admin already exists.
-void AddAdministrator(StoreFile& file, const std::string& password);
+void AddAdministrator(db::TSQLiteConnection& connection, const std::string& password);
 
 // What PrepareStore did.
 struct StoreSetup {

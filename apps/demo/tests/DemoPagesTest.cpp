@@ -29,12 +29,10 @@ class Pages : public ::testing::Test {
     return settings;
   }
   void SetPassword(const std::string& user, const std::string& password, bool enabled) {
-    StoreFile file(Setup.Path);
-    Statement update(file, "UPDATE users SET password = ?1, enabled = ?2 WHERE username = ?3");
-    update.Bind(1, core::HashPassword(password));
-    update.Bind(2, int64_t{enabled ? 1 : 0});
-    update.Bind(3, user);
-    update.Run();
+    db::TSQLiteConnection connection(nullptr);
+    connection.SetDatabaseName(Setup.Path);
+    connection.ExecSQL("UPDATE users SET password = ?1, enabled = ?2 WHERE username = ?3",
+                       {core::HashPassword(password), enabled, user});
   }
   void SignIn(const std::string& user, const std::string& password) {
     Browser.Type("edUserName", user);

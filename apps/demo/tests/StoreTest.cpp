@@ -8,14 +8,16 @@
 #include "apps/demo/DemoStore.h"
 #include "apps/demo/tests/TempDir.h"
 #include "core/DefaultStore.h"
+#include "platform/db/SqlStatement.h"
 
 namespace demo::testing {
 
 int CountRows(const std::string& path, const char* sql) {
-  StoreFile file(path);
-  Statement count(file, sql);
-  EXPECT_TRUE(count.Next());
-  return std::stoi(count.ColumnText(0));
+  db::TSQLiteConnection connection(nullptr);
+  connection.SetDatabaseName(path);
+  db::SqlStatement count(connection, sql);
+  EXPECT_TRUE(count.Step());
+  return static_cast<int>(count.ColumnInt64(0));
 }
 
 namespace {
@@ -85,7 +87,11 @@ TEST_F(Store, WithoutAPasswordOneIsGeneratedAndWorks) {
 
 TEST_F(Store, ALaterStartKeepsTheDataAndThePassword) {
   const StoreSetup first = PrepareStore(Data(), "", "first-password");
-  StoreFile(first.Path).Exec("DELETE FROM groups WHERE name = 'Readers'");
+  {
+    db::TSQLiteConnection connection(nullptr);
+    connection.SetDatabaseName(first.Path);
+    connection.ExecSQL("DELETE FROM groups WHERE name = 'Readers'");
+  }
   const StoreSetup again = PrepareStore(Data(), "", "another-password");
   EXPECT_FALSE(again.Created);
   EXPECT_TRUE(again.GeneratedPassword.empty());
