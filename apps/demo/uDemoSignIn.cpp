@@ -27,8 +27,9 @@ void TDemoSignInForm::btSignInClick(rtl::TObject* /*Sender*/) {
   const std::string password = edPassword->GetText();
   // The password never travels back to the browser.
   edPassword->SetText(std::string());
-  // The web layer does not tell a form the client's address yet; the user name is the key.
-  const std::vector<std::string> keys = ThrottleKeys(userName, std::string());
+  // Slowed per user name and per client address: guessing one user's password from many
+  // places, or many users' passwords from one place, is held up alike.
+  const std::vector<std::string> keys = ThrottleKeys(userName, GetSession().GetClientAddress());
   SignInThrottle& throttle = data.Context().Throttle;
   if (!throttle.Allows(keys) || !data.Manager().Login(userName, password)) {
     throttle.RecordFailure(keys);

@@ -149,6 +149,7 @@ Response WebApplication::HandleSessionRequest(const Request& request) {
   }
   Response response;
   std::lock_guard lock(session->Lock());
+  session->SetClientAddress(request.ClientAddress);
   try {
     response =
         request.Method == "GET" ? session->HandlePage() : session->HandlePost(request.Body, !page);

@@ -32,6 +32,11 @@ class Session {
   // The anti-forgery token every post-back of this session must carry.
   const std::string& GetToken() const { return FToken; }
 
+  // The network address of the client whose request the session is handling (as the server got
+  // it from the connection); empty when the transport gives none. Forms read it in their handlers,
+  // e.g. to count failed sign-ins per client.
+  const std::string& GetClientAddress() const { return FClientAddress; }
+
   // The host's data of this session (created by the application's session data factory); null
   // when the host keeps none. Owned by the session.
   rtl::TComponent* GetData() const { return FData.get(); }
@@ -77,6 +82,8 @@ class Session {
   // Whether RenewId was called since the last call; clears the request.
   bool TakeRenewRequest();
   void SetId(std::string id) { FId = std::move(id); }
+  // Set from each request before the session handles it.
+  void SetClientAddress(std::string address) { FClientAddress = std::move(address); }
 
  private:
   struct PostBack;
@@ -94,6 +101,7 @@ class Session {
   WebApplication& FApplication;
   std::string FId;
   std::string FToken;
+  std::string FClientAddress;
   std::mutex FLock;
   std::unique_ptr<rtl::TComponent> FData;
   std::vector<std::unique_ptr<TIWAppForm>> FForms;  // the stack; back() is active

@@ -35,9 +35,13 @@ class Pages : public ::testing::Test {
                        {core::HashPassword(password), enabled, user});
   }
   void SignIn(const std::string& user, const std::string& password) {
-    Browser.Type("edUserName", user);
-    Browser.Type("edPassword", password);
-    Browser.Click("btSignIn");
+    SignInOn(Browser, user, password);
+  }
+  static void SignInOn(web::testing::TTestSession& browser, const std::string& user,
+                       const std::string& password) {
+    browser.Type("edUserName", user);
+    browser.Type("edPassword", password);
+    browser.Click("btSignIn");
   }
   bool OnSignInPage() const {
     return Browser.Page().FindById("btSignIn") != nullptr &&
@@ -104,6 +108,23 @@ TEST_F(Pages, RepeatedFailuresShutTheUserEvenForTheRightPassword) {
   // Another user is not held up.
   SignIn("alice", "alice's password");
   EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as alice");
+}
+
+TEST_F(Pages, RepeatedFailuresFromOneAddressShutItForEveryUser) {
+  Browser.SetClientAddress("192.0.2.7");
+  // One failure each for four names: no name is shut, the address is.
+  for (const char* user : {"root", "guest", "test", "Admin"}) {
+    SignIn(user, "guess");
+  }
+  SignIn("admin", kPassword);
+  EXPECT_TRUE(OnSignInPage());
+  EXPECT_EQ(Message(), kSignInFailed);
+  // The administrator from elsewhere is not held up.
+  web::testing::TTestSession elsewhere(Demo.Application());
+  elsewhere.SetClientAddress("198.51.100.9");
+  elsewhere.Open();
+  SignInOn(elsewhere, "admin", kPassword);
+  EXPECT_EQ(elsewhere.Page().ElementText("lbSignedIn"), "Signed in as admin");
 }
 
 TEST_F(Pages, SecuritySettingsOnlyForHoldersOfTheRight) {

@@ -164,6 +164,9 @@ const Response& TTestSession::Send(Request request) {
   if (!FCookie.empty()) {
     request.Cookies[FApplication.GetCookieName()] = FCookie;
   }
+  if (request.ClientAddress.empty()) {
+    request.ClientAddress = FClientAddress;
+  }
   FResponse = FApplication.Handle(request);
   const std::string_view cookie = FResponse.Header("Set-Cookie");
   const std::string prefix = FApplication.GetCookieName() + "=";

@@ -84,6 +84,10 @@ class TTestSession {
   void SelectTab(const std::string& tabControl, int page);
   void ToggleTreeItem(const std::string& tree, int index);
 
+  // The address the browser's requests come from (none at first); a request given to Send with an
+  // address of its own keeps that one.
+  void SetClientAddress(std::string address) { FClientAddress = std::move(address); }
+
   // --- Raw requests.
   // The fields a submit of the page sends now, without an event.
   TFormFields PageFields() const { return FPage.Fields(); }
@@ -109,6 +113,7 @@ class TTestSession {
 
   WebApplication& FApplication;
   std::string FCookie;
+  std::string FClientAddress;
   Response FResponse;
   TPageModel FPage;
   bool FAcceptConfirmations = true;
