@@ -2,6 +2,7 @@
 #include "security_dialog/tests/HostForm.h"
 
 #include "core/DefaultStore.h"
+#include "package/PackageResources.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "security_dialog/FormResources.h"
 
@@ -50,7 +51,9 @@ void THostForm::AddPermission(const std::string& name) {
             name);
 }
 
-DialogTest::DialogTest() : Module("security_dialog_tests", {&FormResources(), &HostResources()}) {
+DialogTest::DialogTest()
+    : Module("security_dialog_tests",
+             {&FormResources(), &pkg::ImageResources(), &HostResources()}) {
   Application.SetMainFormClass<THostForm>();
   Browser.Open();
   FHost = &Browser.ActiveFormAs<THostForm>();

@@ -1,0 +1,14 @@
+// The package module's resource table.
+#include "package/PackageResources.h"
+
+#include "security_dialog/FormResources.h"
+
+namespace pkg {
+
+const rtl::TResourceModule& PackageModule() {
+  static const rtl::TResourceModule module("IW14KLDUIDXE9upd",
+                                           {&ImageResources(), &secdlg::FormResources()});
+  return module;
+}
+
+}  // namespace pkg

@@ -1,0 +1,21 @@
+// The resources of the package module: the pictures that the pages show in the browser (GIFs
+// registered with the internal-files registry under their /files/ URLs by the forms and
+// components that show them), the palette bitmaps named after the components, the package icon,
+// and the form resources of the package's pages.
+#pragma once
+
+#include "platform/rtl/Resources.h"
+
+namespace pkg {
+
+// The eleven IW_GFX_... GIFs, the four palette bitmaps (TZYLIWSECURITYDLG,
+// TZYLIWCHANGEPASSWORDDLG, TZYLIWFORMPOLICYDLG, TZYLIWLOGINDLG) and the icon group MAINICON,
+// encoded at build time from the source art.
+const rtl::TResourceTable& ImageResources();
+
+// Every resource table of the package module, under the package's name. The loadable module
+// registers it (rtl::RegisterModule) when it is loaded and unregisters it before it is unloaded;
+// nothing is registered by merely linking the package.
+const rtl::TResourceModule& PackageModule();
+
+}  // namespace pkg
