@@ -8,6 +8,8 @@
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/Html.h"
 #include "platform/web/InternalFiles.h"
+#include "platform/web/Session.h"
+#include "security_dialog/uIWEditUserForm.h"
 
 namespace secdlg {
 namespace {
@@ -251,11 +253,172 @@ void TIWSecDlgForm::RefreshPermissions() {
   }
 }
 
-void TIWSecDlgForm::btAddUserClick(rtl::TObject*) {}
-void TIWSecDlgForm::btEditUserClick(rtl::TObject*) {}
-void TIWSecDlgForm::btRemoveClick(rtl::TObject*) {}
-void TIWSecDlgForm::btAddPermissonClick(rtl::TObject*) {}
-void TIWSecDlgForm::btRemovePermissionClick(rtl::TObject*) {}
+std::unique_ptr<TIWEditUserForm> TIWSecDlgForm::CreateUserEditor() {
+  core::TzylUserBindary& bindary = *SecurityManager->GetUserBindary();
+  std::unique_ptr<TIWEditUserForm> editor = GetSession().CreateForm<TIWEditUserForm>();
+  editor->edUserName->SetDataField(bindary.GetUserNameField());
+  editor->edFullName->SetDataField(bindary.GetFullNameField());
+  editor->edPassword->SetDataField(bindary.GetPasswordField());
+  editor->lbAccessCount->SetDataField(bindary.GetAccessCountField());
+  editor->lbCreatedDate->SetDataField(bindary.GetCreatedDateField());
+  editor->lbLastAccess->SetDataField(bindary.GetLastAccessField());
+  editor->cbEnabled->SetDataField(bindary.GetEnabledField());
+  editor->dsUsers->SetDataSet(bindary.GetDataSet());
+  return editor;
+}
+
+void TIWSecDlgForm::FillNewUser(db::TDataSet& users) const {
+  const core::TzylUserBindary& bindary = *SecurityManager->GetUserBindary();
+  auto field = [&users](const std::string& name) {
+    return name.empty() ? nullptr : users.FieldByName(name);
+  };
+  if (db::TField* count = field(bindary.GetAccessCountField())) {
+    count->SetAsInteger(0);
+  }
+  if (db::TField* created = field(bindary.GetCreatedDateField())) {
+    created->SetAsDateTime(rtl::Date());
+  }
+  if (db::TField* time = field(bindary.GetCreatedTimeField())) {
+    time->SetAsDateTime(rtl::Time());
+  }
+  if (db::TField* enabled = field(bindary.GetEnabledField())) {
+    switch (enabled->GetDataType()) {
+      case db::TFieldType::ftString:
+      case db::TFieldType::ftWideString:
+        enabled->SetAsString("T");
+        break;
+      case db::TFieldType::ftInteger:
+      case db::TFieldType::ftLargeint:
+        enabled->SetAsInteger(1);
+        break;
+      case db::TFieldType::ftBoolean:
+        enabled->SetAsBoolean(true);
+        break;
+      default:
+        break;  // no enabled value for other types
+    }
+  }
+}
+
+void TIWSecDlgForm::btAddUserClick(rtl::TObject*) {
+  if (!FFlags.AddUsers) {
+    return;
+  }
+  std::unique_ptr<TIWEditUserForm> editor = CreateUserEditor();
+  editor->SecurityManager = SecurityManager;
+  editor->SetOnChange(TzylUserEvent(this, &TIWSecDlgForm::RefreshFromUserSubForm));
+  db::TDataSet& users = *SecurityManager->GetUserBindary()->GetDataSet();
+  users.Append();
+  FillNewUser(users);
+  FUserState = TUserState::userAdd;
+  GetSession().Show(std::move(editor));
+}
+
+void TIWSecDlgForm::btEditUserClick(rtl::TObject*) {
+  if (!FFlags.EditUsers) {
+    return;
+  }
+  if (tvUsersIndex >= 0 && tvUsersIndex < tvUsers->GetItemCount()) {
+    tvUsers->SetSelectedItem(tvUsers->GetItem(tvUsersIndex));
+  }
+  web::TIWTreeViewItem* selected = tvUsers->GetSelectedItem();
+  if (selected == nullptr) {
+    return;
+  }
+  if (selected->GetParent() != nullptr) {
+    selected = selected->GetParent();
+    tvUsers->SetSelectedItem(selected);  // the highlight and the remembered index stay
+  }
+  core::TzylUserBindary& bindary = *SecurityManager->GetUserBindary();
+  if (!bindary.LocateKey(KeyOf(*selected))) {
+    return;
+  }
+  std::unique_ptr<TIWEditUserForm> editor = CreateUserEditor();
+  editor->SetOnChange(TzylUserEvent(this, &TIWSecDlgForm::RefreshFromUserSubForm));
+  FUserState = TUserState::userEdit;
+  bindary.GetDataSet()->Edit();
+  GetSession().Show(std::move(editor));
+}
+
+void TIWSecDlgForm::btRemoveClick(rtl::TObject*) {
+  web::TIWTreeViewItem* selected = tvUsers->GetSelectedItem();
+  if (!FFlags.DeleteUsers || selected == nullptr || selected->GetParent() != nullptr) {
+    return;
+  }
+  const std::string user = KeyOf(*selected);
+  RevokeShownGrants(*tvUsers, user, *SecurityManager->GetUserBindary()->GetUserPermissions());
+  if (DeleteByKey(*SecurityManager->GetUserBindary(), user)) {
+    FOnUserDeleted(this, user);
+  }
+  tvUsersIndex = -1;
+  RefreshUsers();
+  RefreshGroups();
+  RefreshMembership();
+}
+
+void TIWSecDlgForm::btAddPermissonClick(rtl::TObject*) {
+  GrantSelected(*tvUsers, *tvPermissions, *SecurityManager->GetUserBindary(),
+                *SecurityManager->GetUserBindary()->GetUserPermissions());
+}
+
+void TIWSecDlgForm::btRemovePermissionClick(rtl::TObject*) {
+  web::TIWTreeViewItem* selected = tvUsers->GetSelectedItem();
+  if (selected != nullptr && selected->GetParent() != nullptr) {
+    RevokeSelected(*tvUsers, tvUsersIndex, *SecurityManager->GetUserBindary(),
+                   *SecurityManager->GetUserBindary()->GetUserPermissions());
+  }
+}
+
+// --- Grants, shared by the Users and Groups pages
+
+void TIWSecDlgForm::RevokeShownGrants(const web::TIWTreeView& tree, const std::string& holder,
+                                      core::TzylAccessBindary& grants) {
+  const int count = tree.GetItemCount();
+  for (int i = 0; i < count; ++i) {
+    (void)grants.RemovePermission(holder, KeyOf(*tree.GetItem(i)));
+  }
+}
+
+bool TIWSecDlgForm::DeleteByKey(core::TzylBindary& bindary, const std::string& key) {
+  if (!bindary.LocateKey(key)) {
+    return false;
+  }
+  db::TDataSet& dataSet = *bindary.GetDataSet();
+  dataSet.Edit();
+  dataSet.Delete();
+  return true;
+}
+
+void TIWSecDlgForm::GrantSelected(web::TIWTreeView& holders, const web::TIWTreeView& permissions,
+                                  core::TzylBindary& holderBindary,
+                                  core::TzylAccessBindary& grants) {
+  const web::TIWTreeViewItem* permission = permissions.GetSelectedItem();
+  web::TIWTreeViewItem* holder = holders.GetSelectedItem();
+  if (permission == nullptr || holder == nullptr) {
+    return;
+  }
+  while (holder->GetParent() != nullptr) {
+    holder = holder->GetParent();
+  }
+  if (!holderBindary.LocateKey(KeyOf(*holder)) ||
+      !grants.AddPermission(KeyOf(*holder), KeyOf(*permission))) {
+    return;
+  }
+  AddItem(holders, holder, KeyOf(*permission), kPermissionImage, false);
+}
+
+void TIWSecDlgForm::RevokeSelected(web::TIWTreeView& holders, int& rememberedIndex,
+                                   core::TzylBindary& holderBindary,
+                                   core::TzylAccessBindary& grants) {
+  web::TIWTreeViewItem* permission = holders.GetSelectedItem();
+  const std::string& holder = KeyOf(*permission->GetParent());
+  if (!holderBindary.LocateKey(holder) || !grants.RemovePermission(holder, KeyOf(*permission))) {
+    return;
+  }
+  holders.DeleteItem(permission->GetIndex());
+  holders.SetSelectedItem(nullptr);
+  rememberedIndex = -1;
+}
 
 void TIWSecDlgForm::RefreshFromUserSubForm(rtl::TObject*, std::string UserName) {
   RefreshUsers();

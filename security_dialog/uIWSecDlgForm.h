@@ -8,6 +8,7 @@
 // come from people. Handlers read names only from keys.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/SecurityManager.h"
@@ -18,6 +19,8 @@
 #include "security_dialog/SecurityEvents.h"
 
 namespace secdlg {
+
+class TIWEditUserForm;
 
 enum class TUserState { userEdit, userAdd };
 enum class TGroupState { groupEdit, groupAdd };
@@ -148,8 +151,9 @@ class TIWSecDlgForm : public web::TIWAppForm {
  private:
   // Appends an item whose caption is the escaped key; `withChildren` gives it the picture for
   // every state, otherwise for the childless state only.
-  web::TIWTreeViewItem* AddItem(web::TIWTreeView& tree, web::TIWTreeViewItem* parent,
-                                const std::string& key, const char* imageURL, bool withChildren);
+  static web::TIWTreeViewItem* AddItem(web::TIWTreeView& tree, web::TIWTreeViewItem* parent,
+                                       const std::string& key, const char* imageURL,
+                                       bool withChildren);
   // The rebuild rule: the tree loses its items and its selection.
   static void ClearTree(web::TIWTreeView& tree, int& rememberedIndex);
   // The selection mechanism shared by the six trees.
@@ -159,6 +163,26 @@ class TIWSecDlgForm : public web::TIWAppForm {
   static void EnableTreeButtons(web::TIWTreeView& tree, int rememberedIndex,
                                 web::TIWButton& removeRoot, bool mayRemoveRoot,
                                 web::TIWButton& removeChild, web::TIWButton& edit, bool mayEdit);
+
+  // The user editor with its controls bound to the users table's columns.
+  std::unique_ptr<TIWEditUserForm> CreateUserEditor();
+  // The values Add User gives a new user record, each for a column that is named.
+  void FillNewUser(db::TDataSet& users) const;
+
+  // Grants, the same on the Users and the Groups page. `holders` is the page's left tree (users or
+  // groups with their grants), `permissions` its permission list.
+  // Revokes from `holder` every permission whose key the tree shows, ignoring the results.
+  static void RevokeShownGrants(const web::TIWTreeView& tree, const std::string& holder,
+                                core::TzylAccessBindary& grants);
+  // Deletes the record of that key; whether there was one.
+  static bool DeleteByKey(core::TzylBindary& bindary, const std::string& key);
+  // Grants the selected permission to the selected holder (or the holder of a selected grant) and
+  // shows it as the holder's last child.
+  static void GrantSelected(web::TIWTreeView& holders, const web::TIWTreeView& permissions,
+                            core::TzylBindary& holderBindary, core::TzylAccessBindary& grants);
+  // Revokes the selected grant and takes it out of the tree.
+  static void RevokeSelected(web::TIWTreeView& holders, int& rememberedIndex,
+                             core::TzylBindary& holderBindary, core::TzylAccessBindary& grants);
 
   TUserState FUserState = TUserState::userEdit;
   TGroupState FGroupState = TGroupState::groupEdit;

@@ -21,6 +21,8 @@ void THostForm::HostFormCreate(rtl::TObject*) {
   core::BindMemoryStore(*Manager, *this);
   Dialog = new TzylIWSecurityDlg(this);
   Dialog->SetSecurityManager(Manager);
+  Dialog->SetOnUserAdded(TzylUserEvent(this, &THostForm::DialogUserAdded));
+  Dialog->SetOnUserEdited(TzylUserEvent(this, &THostForm::DialogUserEdited));
   Dialog->SetOnUserDeleted(TzylUserEvent(this, &THostForm::DialogUserDeleted));
 }
 
@@ -28,27 +30,44 @@ void THostForm::btSecurityClick(rtl::TObject*) {
   LastExecuteResult = Dialog->Execute();
 }
 
+void THostForm::Record(const char* what, rtl::TObject* sender, const std::string& name) {
+  Events.push_back(std::string(what) + (sender == Dialog ? ":" : " by another sender:") + name);
+}
+void THostForm::DialogUserAdded(rtl::TObject* Sender, std::string UserName) {
+  Record("added", Sender, UserName);
+}
+void THostForm::DialogUserEdited(rtl::TObject* Sender, std::string UserName) {
+  Record("edited", Sender, UserName);
+}
 void THostForm::DialogUserDeleted(rtl::TObject* Sender, std::string UserName) {
-  Events.push_back((Sender == Dialog ? "deleted:" : "deleted by another sender:") + UserName);
+  Record("deleted", Sender, UserName);
 }
 
 namespace {
-void AppendRow(core::TzylBindary& bindary, const std::string& column, const std::string& value) {
+void AppendRow(core::TzylBindary& bindary,
+               std::initializer_list<std::pair<std::string, std::string>> values) {
   db::TDataSet& dataSet = *bindary.GetDataSet();
   dataSet.Open();
   dataSet.Append();
-  dataSet.FieldByName(column)->SetAsString(value);
+  for (const auto& [column, value] : values) {
+    dataSet.FieldByName(column)->SetAsString(value);
+  }
   dataSet.Post();
 }
 }  // namespace
 
 void THostForm::AddUser(const std::string& name) {
-  AppendRow(*Manager->GetUserBindary(), Manager->GetUserBindary()->GetUserNameField(), name);
+  AppendRow(*Manager->GetUserBindary(), {{Manager->GetUserBindary()->GetUserNameField(), name}});
 }
 
 void THostForm::AddPermission(const std::string& name) {
-  AppendRow(*Manager->GetPermissionBindary(), Manager->GetPermissionBindary()->GetPermissionField(),
-            name);
+  AppendRow(*Manager->GetPermissionBindary(),
+            {{Manager->GetPermissionBindary()->GetPermissionField(), name}});
+}
+
+void THostForm::AddGrantRow(const std::string& user, const std::string& permission) {
+  core::TzylUserAccessBindary& grants = *Manager->GetUserBindary()->GetUserPermissions();
+  AppendRow(grants, {{grants.GetUserNameField(), user}, {grants.GetPermissionField(), permission}});
 }
 
 DialogTest::DialogTest()

@@ -34,11 +34,17 @@ class THostForm : public web::TIWAppForm {
 
   void HostFormCreate(rtl::TObject* Sender);
   void btSecurityClick(rtl::TObject* Sender);
+  void DialogUserAdded(rtl::TObject* Sender, std::string UserName);
+  void DialogUserEdited(rtl::TObject* Sender, std::string UserName);
   void DialogUserDeleted(rtl::TObject* Sender, std::string UserName);
 
-  // Rows for the store's tables.
+  // Rows for the store's tables, written straight into the data sets.
   void AddUser(const std::string& name);
   void AddPermission(const std::string& name);
+  void AddGrantRow(const std::string& user, const std::string& permission);
+
+ private:
+  void Record(const char* what, rtl::TObject* sender, const std::string& name);
 };
 
 // A session of an application whose main form is THostForm.

@@ -1,0 +1,278 @@
+// The Users page: users listed with their grants, added and edited through the user editor,
+// removed with their grants, and permissions granted and revoked.
+#include "core/DefaultStore.h"
+#include "platform/db/SQLiteConnection.h"
+#include "security_dialog/tests/HostForm.h"
+#include "security_dialog/uIWEditUserForm.h"
+
+#include <unistd.h>
+#include <filesystem>
+
+namespace secdlg::testing {
+namespace {
+
+class UsersPage : public DialogTest {
+ protected:
+  UsersPage() {
+    Host().AddUser("alice");
+    Host().AddUser("bob");
+    Host().AddPermission("Read");
+    Host().AddPermission("Write");
+    Host().AddGrantRow("alice", "Read");
+  }
+  TIWSecDlgForm& Form() { return *FForm; }
+  void Open() { FForm = &OpenDialog(); }
+  core::TzylUserBindary& Users() { return *Host().Manager->GetUserBindary(); }
+  core::TzylUserAccessBindary& Grants() { return *Users().GetUserPermissions(); }
+  db::TDataSet& UsersData() { return *Users().GetDataSet(); }
+  // The captions of the tree's items as "parent/child" paths, in list order.
+  static std::vector<std::string> TreePaths(const web::TIWTreeView& tree) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < tree.GetItemCount(); ++i) {
+      const web::TIWTreeViewItem& item = *tree.GetItem(i);
+      paths.push_back(item.GetParent() != nullptr ? TIWSecDlgForm::KeyOf(*item.GetParent()) + "/" +
+                                                        TIWSecDlgForm::KeyOf(item)
+                                                  : TIWSecDlgForm::KeyOf(item));
+    }
+    return paths;
+  }
+
+ private:
+  TIWSecDlgForm* FForm = nullptr;
+};
+
+using Paths = std::vector<std::string>;
+
+TEST_F(UsersPage, GrantsAreShownUnderTheirUserMatchedExactly) {
+  Host().AddGrantRow("Alice", "Write");   // other case
+  Host().AddGrantRow("alice ", "Write");  // trailing blank
+  Host().AddGrantRow("bob", "Write");
+  Host().AddGrantRow("alice", "Write");
+  Host().AddUser("carol");  // no grants
+  Open();
+  EXPECT_EQ(TreePaths(*Form().tvUsers),
+            (Paths{"alice", "alice/Read", "alice/Write", "bob", "bob/Write", "carol"}));
+  EXPECT_EQ(TreePaths(*Form().tvUserMembers), (Paths{"alice", "bob", "carol"}));
+  EXPECT_EQ(TreePaths(*Form().tvPermissions), (Paths{"Read", "Write"}));
+  EXPECT_TRUE(UsersData().GetEof());  // the data sets are left at their end
+  EXPECT_TRUE(Grants().GetDataSet()->GetEof());
+  const web::TIWTreeViewItem& alice = *Form().tvUsers->GetItem(0);
+  EXPECT_EQ(alice.GetName(), "tvUsers0");
+  EXPECT_EQ(alice.GetImageURL(web::TIWTreeImageState::Expanded), "/files/user.gif");
+  EXPECT_EQ(Form().tvUsers->GetItem(1)->GetImageURL(web::TIWTreeImageState::Childless),
+            "/files/permission.gif");
+  EXPECT_EQ(Form().tvUsers->GetItem(1)->GetImageURL(web::TIWTreeImageState::Expanded), "");
+}
+
+TEST_F(UsersPage, AddPermissonGrantsToTheUserOfTheSelectionAndAppendsTheChildLast) {
+  Open();
+  Browser.ClickTreeItem("tvUsers", 1);        // alice's Read
+  Browser.ClickTreeItem("tvPermissions", 1);  // Write
+  Browser.Click("btAddPermisson");
+  EXPECT_EQ(TreePaths(*Form().tvUsers), (Paths{"alice", "alice/Read", "bob", "alice/Write"}));
+  EXPECT_TRUE(Grants().HasGrant("alice", "Write"));
+  EXPECT_EQ(Form().tvUsersIndex, 1);  // the selection stays
+  Browser.Click("btAddPermisson");    // the core refuses the existing grant: no second child
+  EXPECT_EQ(Form().tvUsers->GetItemCount(), 4);
+}
+
+TEST_F(UsersPage, RemovePermissionTakesOutOnlyThatItem) {
+  Host().AddGrantRow("alice", "Write");
+  Open();
+  Browser.ClickTreeItem("tvPermissions", 0);
+  Browser.ClickTreeItem("tvUsers", 1);  // alice/Read
+  Browser.Click("btRemovePermission");
+  EXPECT_EQ(TreePaths(*Form().tvUsers), (Paths{"alice", "alice/Write", "bob"}));
+  EXPECT_FALSE(Grants().HasGrant("alice", "Read"));
+  EXPECT_EQ(Form().tvUsersIndex, -1);
+  EXPECT_EQ(Form().tvUsers->GetSelectedItem(), nullptr);
+  EXPECT_EQ(Form().tvPermissionsIndex, 0);  // the other tree keeps its highlight
+  EXPECT_NE(Form().tvPermissions->GetItem(0)->GetCaption().find("background-color:blue"),
+            std::string::npos);
+  Form().tvUsers->SetSelectedItem(Form().tvUsers->GetItem(0));  // a user: nothing to revoke
+  Form().btRemovePermissionClick(nullptr);
+  EXPECT_EQ(Form().tvUsers->GetItemCount(), 3);
+}
+
+TEST_F(UsersPage, RemoveUserRevokesItsGrantsDeletesItAndTellsTheHostOnce) {
+  core::TzylGroupMembershipBindary& members =
+      *Host().Manager->GetGroupBindary()->GetGroupMembershipBindary();
+  members.GetDataSet()->Open();
+  members.GetDataSet()->Append();
+  members.GetDataSet()->FieldByName("username")->SetAsString("alice");
+  members.GetDataSet()->FieldByName("group")->SetAsString("Staff");
+  members.GetDataSet()->Post();
+  Open();
+  Browser.ClickTreeItem("tvUsers", 0);
+  Browser.Click("btRemove");
+  EXPECT_EQ(Browser.Confirmations().back(), "Are you sure you want to remove the selected User?");
+  EXPECT_EQ(TreePaths(*Form().tvUsers), Paths{"bob"});
+  EXPECT_EQ(TreePaths(*Form().tvUserMembers), Paths{"bob"});
+  EXPECT_FALSE(Users().LocateKey("alice"));
+  EXPECT_FALSE(Grants().HasGrant("alice", "Read"));
+  EXPECT_EQ(members.GetDataSet()->GetRecordCount(), 1);  // memberships stay
+  EXPECT_EQ(Host().Events, Paths{"deleted:alice"});
+  EXPECT_EQ(Form().tvUsersIndex, -1);
+}
+
+TEST_F(UsersPage, RemoveUserWhoseRecordIsGoneRaisesNothingButRebuilds) {
+  Open();
+  Browser.ClickTreeItem("tvUsers", 2);  // bob
+  ASSERT_TRUE(Users().LocateKey("bob"));
+  UsersData().Delete();  // meanwhile, elsewhere
+  Browser.Click("btRemove");
+  EXPECT_TRUE(Host().Events.empty());
+  EXPECT_EQ(TreePaths(*Form().tvUsers), (Paths{"alice", "alice/Read"}));
+}
+
+TEST_F(UsersPage, EditUserWithAGrantSelectedEditsItsUser) {
+  Open();
+  Browser.ClickTreeItem("tvUsers", 1);  // alice's Read
+  Browser.Click("btEditUser");
+  auto& editor = Browser.ActiveFormAs<TIWEditUserForm>();
+  EXPECT_EQ(UsersData().GetState(), db::TDataSetState::dsEdit);
+  EXPECT_EQ(UsersData().FieldByName("username")->GetAsString(), "alice");
+  EXPECT_EQ(editor.SecurityManager, nullptr);  // only Add User hands it over
+  EXPECT_EQ(Form().tvUsersIndex, 1);
+  EXPECT_EQ(TIWSecDlgForm::KeyOf(*Form().tvUsers->GetSelectedItem()), "alice");
+
+  Browser.Type("edUserName", "alicia");
+  Browser.Click("cbOK");
+  EXPECT_EQ(Host().Events, Paths{"edited:alicia"});
+  EXPECT_EQ(&Browser.ActiveForm(), &Form());
+  EXPECT_TRUE(Users().LocateKey("alicia"));
+  EXPECT_EQ(TIWSecDlgForm::KeyOf(*Form().tvUsers->GetItem(0)), "alicia");
+}
+
+TEST_F(UsersPage, AddUserAppendsAFilledRecordAndOkReportsTheTypedName) {
+  Open();
+  Browser.Click("btAddUser");
+  auto& editor = Browser.ActiveFormAs<TIWEditUserForm>();
+  EXPECT_EQ(editor.SecurityManager, Host().Manager);
+  ASSERT_EQ(UsersData().GetState(), db::TDataSetState::dsInsert);
+  EXPECT_EQ(UsersData().FieldByName("access_count")->GetAsInteger(), 0);
+  EXPECT_EQ(UsersData().FieldByName("created_date")->GetAsDateTime(), rtl::Date());
+  EXPECT_FALSE(UsersData().FieldByName("created_time")->IsNull());
+  EXPECT_TRUE(UsersData().FieldByName("enabled")->GetAsBoolean());
+  Browser.Type("edUserName", "dave");
+  Browser.Click("cbOK");
+  EXPECT_EQ(Host().Events, Paths{"added:dave"});
+  EXPECT_EQ(TreePaths(*Form().tvUserMembers), (Paths{"alice", "bob", "dave"}));
+}
+
+TEST_F(UsersPage, CancelDiscardsTheNewRecordAndRaisesNothing) {
+  Open();
+  Browser.Click("btAddUser");
+  Browser.Type("edUserName", "eve");
+  Browser.Click("btCancel");
+  EXPECT_EQ(&Browser.ActiveForm(), &Form());
+  EXPECT_EQ(UsersData().GetState(), db::TDataSetState::dsBrowse);
+  EXPECT_EQ(UsersData().GetRecordCount(), 2);
+  EXPECT_TRUE(Host().Events.empty());
+}
+
+// Add User fills the enabled column by its type; a column of another type is left alone.
+struct EnabledRow {
+  const char* Name;
+  db::TFieldType Type;
+  rtl::Variant Expected;  // Null: left unset
+};
+
+class AddUserEnabled : public UsersPage, public ::testing::WithParamInterface<EnabledRow> {};
+
+TEST_P(AddUserEnabled, FollowsTheColumnType) {
+  db::TDataSet& users = UsersData();
+  users.Close();
+  users.GetFieldDefs().Clear();
+  users.GetFieldDefs().Add("username", db::TFieldType::ftString);
+  users.GetFieldDefs().Add("access_count", db::TFieldType::ftInteger);
+  users.GetFieldDefs().Add("created_date", db::TFieldType::ftDate);
+  users.GetFieldDefs().Add("enabled", GetParam().Type);
+  for (auto set :
+       {&core::TzylUserBindary::SetFullNameField, &core::TzylUserBindary::SetPasswordField,
+        &core::TzylUserBindary::SetCreatedTimeField, &core::TzylUserBindary::SetLastAccessField}) {
+    (Users().*set)("");
+  }
+  Open();
+  Browser.Click("btAddUser");
+  ASSERT_EQ(users.GetState(), db::TDataSetState::dsInsert);
+  EXPECT_EQ(users.FieldByName("enabled")->GetAsVariant(), GetParam().Expected);
+  EXPECT_EQ(users.FieldByName("access_count")->GetAsInteger(), 0);
+  EXPECT_EQ(users.FieldByName("created_date")->GetAsDateTime(), rtl::Date());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, AddUserEnabled,
+    ::testing::Values(EnabledRow{"Boolean", db::TFieldType::ftBoolean, true},
+                      EnabledRow{"Text", db::TFieldType::ftString, "T"},
+                      EnabledRow{"WideText", db::TFieldType::ftWideString, "T"},
+                      EnabledRow{"Integer", db::TFieldType::ftInteger, int64_t{1}},
+                      EnabledRow{"Date", db::TFieldType::ftDate, rtl::Variant::Null()}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+struct ForbiddenRow {
+  const char* Name;
+  void (TzylIWSecurityDlg::*Forbid)(bool);
+  void (TIWSecDlgForm::*Handler)(rtl::TObject*);
+};
+
+class ForbiddenActions : public UsersPage, public ::testing::WithParamInterface<ForbiddenRow> {};
+
+// A click that reaches the server although its button was disabled changes nothing.
+TEST_P(ForbiddenActions, DoNothingOnTheServer) {
+  (Host().Dialog->*GetParam().Forbid)(false);
+  Open();
+  Browser.ClickTreeItem("tvUsers", 0);
+  (Form().*GetParam().Handler)(nullptr);
+  EXPECT_EQ(&Browser.ActiveForm(), &Form());
+  EXPECT_EQ(UsersData().GetState(), db::TDataSetState::dsBrowse);
+  EXPECT_EQ(UsersData().GetRecordCount(), 2);
+  EXPECT_TRUE(Grants().HasGrant("alice", "Read"));
+  EXPECT_TRUE(Host().Events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, ForbiddenActions,
+    ::testing::Values(ForbiddenRow{"AddUser", &TzylIWSecurityDlg::SetCanAddUser,
+                                   &TIWSecDlgForm::btAddUserClick},
+                      ForbiddenRow{"EditUser", &TzylIWSecurityDlg::SetCanEditUser,
+                                   &TIWSecDlgForm::btEditUserClick},
+                      ForbiddenRow{"RemoveUser", &TzylIWSecurityDlg::SetCanDeleteUser,
+                                   &TIWSecDlgForm::btRemoveClick}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+// The whole round on the embedded SQLite store: what the page did is in the file afterwards.
+TEST_F(DialogTest, AnAdministratorsRoundIsStoredInSQLite) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("secdlg-users-" + std::to_string(getpid()) + ".db");
+  {
+    auto* connection = new db::TSQLiteConnection(&Host());
+    connection->SetDatabaseName(path.string());
+    core::CreateDefaultStore(*connection);
+    core::BindDefaultStore(*Host().Manager, *connection, Host());
+    Host().AddPermission("Read");
+    TIWSecDlgForm& form = OpenDialog();
+    Browser.Click("btAddUser");
+    Browser.Type("edUserName", "frank");
+    Browser.Type("edPassword", "frank's secret");
+    Browser.Type("edVerify", "frank's secret");
+    Browser.Click("cbOK");
+    Browser.ClickTreeItem("tvUsers", 0);
+    Browser.ClickTreeItem("tvPermissions", 0);
+    Browser.Click("btAddPermisson");
+    EXPECT_EQ(form.tvUsers->GetItemCount(), 2);
+  }
+  db::TSQLiteConnection check(nullptr);
+  check.SetDatabaseName(path.string());
+  core::TzylSecurityManager reader(nullptr);
+  rtl::TComponent owner(nullptr);
+  core::BindDefaultStore(reader, check, owner);
+  EXPECT_TRUE(reader.GetUserBindary()->GetUserPermissions()->HasGrant("frank", "Read"));
+  EXPECT_TRUE(reader.Login("frank", "frank's secret"));
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::remove(path.string() + suffix);
+  }
+}
+
+}  // namespace
+}  // namespace secdlg::testing
