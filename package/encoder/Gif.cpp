@@ -112,8 +112,7 @@ TBytes EncodeGif(const TIndexedPicture& picture) {
   CheckEncodable(picture);
   const auto width = static_cast<unsigned>(picture.Width);
   const auto height = static_cast<unsigned>(picture.Height);
-  TBytes out;
-  AppendText(out, "GIF89a");
+  TBytes out = {'G', 'I', 'F', '8', '9', 'a'};
   // Logical screen: global table present, 8 bits of colour resolution, 2^(7+1) entries.
   AppendU16LE(out, width);
   AppendU16LE(out, height);

@@ -330,30 +330,31 @@ std::vector<uint8_t> DecodeLzw(TByteSpan data, int minCodeSize) {
   reset();
   BitReader bits(data);
   int width = minCodeSize + 1;
-  std::optional<unsigned> previous;
+  bool hasPrevious = false;  // false right after a clear code
+  unsigned previous = 0;
   std::vector<uint8_t> out;
   while (true) {
     const unsigned code = bits.Bits(width);
     if (code == clear) {
       reset();
       width = minCodeSize + 1;
-      previous.reset();
+      hasPrevious = false;
       continue;
     }
     if (code == end) {
       return out;
     }
     std::vector<uint8_t> entry;
-    if (code < table.size() && (previous || code < clear)) {
+    if (code < table.size() && (hasPrevious || code < clear)) {
       entry = table[code];
-    } else if (previous && code == table.size()) {
-      entry = table[*previous];
-      entry.push_back(table[*previous][0]);
+    } else if (hasPrevious && code == table.size()) {
+      entry = table[previous];
+      entry.push_back(table[previous][0]);
     } else {
       throw TFormatError("LZW code " + std::to_string(code) + " is not in the table");
     }
-    if (previous && table.size() < 4096) {
-      std::vector<uint8_t> added = table[*previous];
+    if (hasPrevious && table.size() < 4096) {
+      std::vector<uint8_t> added = table[previous];
       added.push_back(entry[0]);
       table.push_back(std::move(added));
       if (table.size() == (1u << width) && width < 12) {
@@ -362,6 +363,7 @@ std::vector<uint8_t> DecodeLzw(TByteSpan data, int minCodeSize) {
     }
     out.insert(out.end(), entry.begin(), entry.end());
     previous = code;
+    hasPrevious = true;
   }
 }
 
