@@ -3,6 +3,7 @@
 
 #include "apps/demo/uDemoMain.h"
 #include "apps/demo/uDemoSignIn.h"
+#include "package/PackageResources.h"
 #include "platform/db/Registration.h"
 #include "platform/web/Registration.h"
 #include "security_dialog/FormResources.h"
@@ -10,7 +11,7 @@
 namespace demo {
 
 DemoApplication::DemoApplication(std::string storePath, ThrottleSettings throttle)
-    : FModule("demo", {&DemoResources(), &secdlg::FormResources()}),
+    : FModule("demo", {&DemoResources(), &secdlg::FormResources(), &pkg::ImageResources()}),
       FContext{std::move(storePath), SignInThrottle(throttle)} {
   web::RegisterWebClasses();
   db::RegisterDataClasses();

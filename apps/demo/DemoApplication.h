@@ -1,5 +1,5 @@
 // The demo web application: registers the demo's resource module (its pages, the administration
-// dialog's pages and the pictures those need) and the classes the page resources name, gives each
+// dialog's pages and the package's pictures those show) and the classes the page resources name, gives each
 // session its TDemoSession, and starts a session at the sign-in page, or at the main page once
 // signed in, so no page is reachable before signing in.
 #pragma once

@@ -1,6 +1,7 @@
 // The demo's pages in a browser session: signing in (one message for every failure, throttled
 // retries, a new session id), the main page with its right-gated button, the audit trail fed by
-// the administration page's events and shown escaped, and signing out.
+// the administration page's events and shown escaped, the package's pictures on the administration
+// page, and signing out.
 #include <gtest/gtest.h>
 
 #include "apps/demo/DemoApplication.h"
@@ -9,6 +10,7 @@
 #include "apps/demo/uDemoMain.h"
 #include "apps/demo/uDemoSignIn.h"
 #include "core/Passwords.h"
+#include "package/PackageResources.h"
 #include "platform/web/testing/TestSession.h"
 #include "security_dialog/uIWSecDlgForm.h"
 
@@ -143,6 +145,35 @@ TEST_F(Pages, SecuritySettingsOpensTheAdministrationPage) {
   Browser.Click("btClose");
   EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as admin");
 }
+
+struct PictureRow {
+  const char* Name;
+  const char* Url;
+  const char* Resource;
+};
+
+class Pictures : public Pages, public ::testing::WithParamInterface<PictureRow> {};
+
+// The pictures the administration page registers are served from the package's image table.
+TEST_P(Pictures, AreThePackagesOwn) {
+  SignIn("admin", kPassword);
+  Browser.Click("btSecuritySettings");
+  const std::optional<rtl::TResource> picture = pkg::ImageResources().Find(GetParam().Resource);
+  ASSERT_TRUE(picture.has_value());
+  const web::Response& file = Browser.Send(web::MakeRequest("GET", GetParam().Url));
+  EXPECT_EQ(file.Status, 200);
+  EXPECT_EQ(file.Header("Content-Type"), "image/gif");
+  EXPECT_EQ(file.Body, picture->Text());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Pictures,
+    ::testing::Values(PictureRow{"user", "/files/user.gif", "IW_GFX_USER"},
+                      PictureRow{"groups", "/files/groups.gif", "IW_GFX_GROUPS"},
+                      PictureRow{"permission", "/files/permission.gif", "IW_GFX_PERMISSION"},
+                      PictureRow{"userpermission", "/files/userpermission.gif",
+                                 "IW_GFX_USERPERMISSION"}),
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST_F(Pages, DialogEventsShowTheirLineAndFillTheAuditEscaped) {
   SignIn("admin", kPassword);
