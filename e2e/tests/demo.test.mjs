@@ -1,6 +1,7 @@
 // What a person sees in the demo: signing in, the main page, the security administration page
-// with its tabs, buttons, tree selection and confirmations, and back. Each test starts the demo
-// on a free port with a fresh data folder and a known administrator password.
+// with its tabs, pictures, buttons, tree selection and confirmations, a user removed, and back to
+// the main page's event line and audit trail. Each test starts the demo on a free port with a
+// fresh data folder and a known administrator password.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -97,6 +98,15 @@ test('the administrator signs in and works on the security settings', async () =
   for (const button of ['#btRemove', '#btEditUser']) {
     assert.equal(await page.locator(button).isDisabled(), true, button);
   }
+  // The package's pictures load: every picture of the page decodes to a real image.
+  const pictures = page.locator('img[src^="/files/"]');
+  assert.ok(await pictures.count() > 0, 'the page shows pictures');
+  for (const picture of await pictures.all()) {
+    const src = await picture.getAttribute('src');
+    await assert.doesNotReject(
+      picture.evaluate((img) => img.decode()), 'the picture ' + src + ' loads');
+    assert.ok(await picture.evaluate((img) => img.naturalWidth > 0), src);
+  }
   await shot(page, 'security-settings');
 
   // A click on bob in the users tree highlights him and enables the buttons that need a user.
@@ -113,14 +123,21 @@ test('the administrator signs in and works on the security settings', async () =
   await page.waitForTimeout(300);
   assert.equal(await page.locator('#tvUsers').getByText('bob', { exact: true }).count(), 1);
 
-  // Accepted: the click goes to the server, which renders the page again.
+  // Accepted: the server removes bob and renders the page again without him.
   page.once('dialog', (dialog) => dialog.accept());
   await Promise.all([page.waitForNavigation(), page.locator('#btRemove').click()]);
   await page.locator('#tabPermissions').waitFor();
+  assert.equal(await page.locator('#tvUsers').getByText('bob', { exact: true }).count(), 0);
+  await assert.doesNotReject(page.locator('#tvUsers').getByText('alice', { exact: true }).waitFor());
   await shot(page, 'remove-accepted');
 
+  // Back on the main page, the event line and the audit trail tell what was done.
   await page.locator('#btClose').click();
   await page.locator('#lbSignedIn', { hasText: 'Signed in as admin' }).waitFor();
+  assert.equal(await page.locator('#lbLastEvent').innerText(), 'User bob was deleted');
+  assert.match(await page.locator('#lbAudit0').innerText(),
+               /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} admin: User deleted bob$/);
+  assert.equal(await page.locator('#lbAudit1').innerText(), '');
   await shot(page, 'main-after-close');
   await page.context().close();
 });
