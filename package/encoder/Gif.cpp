@@ -1,6 +1,7 @@
 // GIF89a writer and its LZW compressor.
 #include "package/encoder/Gif.h"
 
+#include <string_view>
 #include <unordered_map>
 
 namespace pkg::images {
@@ -112,7 +113,13 @@ TBytes EncodeGif(const TIndexedPicture& picture) {
   CheckEncodable(picture);
   const auto width = static_cast<unsigned>(picture.Width);
   const auto height = static_cast<unsigned>(picture.Height);
-  TBytes out = {'G', 'I', 'F', '8', '9', 'a'};
+  // Reserved up front: besides saving reallocations this keeps g++ 12 from a false overflow
+  // warning about growing a vector that began as a short initialiser list.
+  TBytes out;
+  out.reserve(1024);
+  for (const char c : std::string_view("GIF89a")) {
+    out.push_back(static_cast<uint8_t>(c));
+  }
   // Logical screen: global table present, 8 bits of colour resolution, 2^(7+1) entries.
   AppendU16LE(out, width);
   AppendU16LE(out, height);
