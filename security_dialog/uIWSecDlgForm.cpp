@@ -306,6 +306,7 @@ void TIWSecDlgForm::btAddUserClick(rtl::TObject*) {
   }
   std::unique_ptr<TIWEditUserForm> editor = CreateUserEditor();
   editor->SecurityManager = SecurityManager;
+  editor->FreeNotification(SecurityManager);
   editor->SetOnChange(TzylUserEvent(this, &TIWSecDlgForm::RefreshFromUserSubForm));
   db::TDataSet& users = *SecurityManager->GetUserBindary()->GetDataSet();
   users.Append();

@@ -160,6 +160,16 @@ TEST_F(UsersPage, AddUserAppendsAFilledRecordAndOkReportsTheTypedName) {
   EXPECT_EQ(TreePaths(*Form().tvUserMembers), (Paths{"alice", "bob", "dave"}));
 }
 
+TEST_F(UsersPage, PagesForgetAManagerThatGoesAway) {
+  Open();
+  Browser.Click("btAddUser");
+  auto& editor = Browser.ActiveFormAs<TIWEditUserForm>();
+  delete Host().Manager;
+  EXPECT_EQ(editor.SecurityManager, nullptr);
+  EXPECT_EQ(Form().SecurityManager, nullptr);
+  EXPECT_EQ(Host().Dialog->GetSecurityManager(), nullptr);
+}
+
 TEST_F(UsersPage, CancelDiscardsTheNewRecordAndRaisesNothing) {
   Open();
   Browser.Click("btAddUser");
