@@ -141,3 +141,69 @@ test('the administrator signs in and works on the security settings', async () =
   await shot(page, 'main-after-close');
   await page.context().close();
 });
+
+// Clicks and waits for the page the post-back renders.
+async function submit(page, selector) {
+  await Promise.all([page.waitForNavigation(), page.locator(selector).click()]);
+}
+
+async function clickItem(page, tree, caption) {
+  await Promise.all([
+    page.waitForNavigation(),
+    page.locator(tree).getByText(caption, { exact: true }).first().click(),
+  ]);
+}
+
+test('the administrator adds, edits, grants to, revokes from and removes a user', async () => {
+  const page = await newPage();
+  await signIn(page, 'admin', password);
+  await submit(page, '#btSecuritySettings');
+
+  // Add User opens the editor; OK stores the user and the page lists it.
+  await submit(page, '#btAddUser');
+  assert.equal(await page.locator('#lbFormPolicy').innerText(), 'Edit User');
+  await page.locator('#edUserName').fill('erin');
+  await page.locator('#edFullName').fill('Erin Evans');
+  await page.locator('#edPassword').fill('erin-secret');
+  await page.locator('#edVerify').fill('erin-secret');
+  await shot(page, 'user-editor');
+  await submit(page, '#cbOK');
+  await page.locator('#tvUsers').getByText('erin', { exact: true }).waitFor();
+
+  // Edit User opens the editor on her record; the password box is sent empty.
+  await clickItem(page, '#tvUsers', 'erin');
+  await submit(page, '#btEditUser');
+  assert.equal(await page.locator('#edFullName').inputValue(), 'Erin Evans');
+  assert.equal(await page.locator('#edPassword').inputValue(), '');
+  await page.locator('#edFullName').fill('Erin E. Evans');
+  await submit(page, '#cbOK');
+
+  // Grant a permission, then revoke it again.
+  await clickItem(page, '#tvUsers', 'erin');
+  await clickItem(page, '#tvPermissions', 'Edit documents');
+  await submit(page, '#btAddPermisson');
+  const grant = page.locator('#tvUsers').getByText('Edit documents', { exact: true });
+  assert.equal(await grant.count(), 1);
+  // Her grants show once her item is expanded, in the browser.
+  await page.locator('#tvUsers li[aria-expanded="false"]').filter({ hasText: 'erin' })
+      .locator(':scope > .iw-tg').click();
+  await grant.waitFor();
+  await shot(page, 'permission-granted');
+  await clickItem(page, '#tvUsers', 'Edit documents');
+  page.once('dialog', (dialog) => dialog.accept());
+  await submit(page, '#btRemovePermission');
+  assert.equal(await grant.count(), 0);
+
+  // Remove her.
+  await clickItem(page, '#tvUsers', 'erin');
+  page.once('dialog', (dialog) => dialog.accept());
+  await submit(page, '#btRemove');
+  assert.equal(await page.locator('#tvUsers').getByText('erin', { exact: true }).count(), 0);
+
+  await submit(page, '#btClose');
+  assert.equal(await page.locator('#lbLastEvent').innerText(), 'User erin was deleted');
+  const audit = await Promise.all([0, 1, 2].map((i) => page.locator('#lbAudit' + i).innerText()));
+  assert.deepEqual(audit.map((line) => line.replace(/^.* admin: /, '')),
+                   ['User deleted erin', 'User edited erin', 'User added erin']);
+  await page.context().close();
+});
