@@ -134,7 +134,10 @@ class ArtReader {
   TRgb Colour(std::string_view word) const {
     const std::optional<TRgb> colour = ParseHexColour(word);
     if (!colour) {
-      Fail("\"" + std::string(word) + "\" is not a colour of six hexadecimal digits (RRGGBB)");
+      // Built by appending: g++ 12 -O3 misreads `"..." + std::string(...)` as an overlapping copy.
+      std::string message = "\"";
+      message.append(word).append("\" is not a colour of six hexadecimal digits (RRGGBB)");
+      Fail(message);
     }
     return *colour;
   }
