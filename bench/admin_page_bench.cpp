@@ -1,0 +1,71 @@
+// The administration page at realistic store sizes: a store imported from a bench data set into
+// SQLite, then, in-process through the demo's pages, the time to open the page (Execute, the six
+// data sets opened, the first render filling every tree), its size, a tree click's post-back and
+// a Remove User (its revokes, delete and three rebuilds). Prints one line per figure.
+//   admin_page_bench DATA_SET_DIR    e.g. ../shared/bench-data/S
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <unistd.h>
+
+#include "apps/demo/DemoApplication.h"
+#include "apps/demo/DemoStore.h"
+#include "platform/web/testing/TestSession.h"
+#include "security_dialog/uIWSecDlgForm.h"
+
+namespace {
+
+double Milliseconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DATA_SET_DIR\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path dataDir =
+      std::filesystem::temp_directory_path() / ("iwsec-admin-bench-" + std::to_string(getpid()));
+  const std::string password = "bench-admin-password";
+  try {
+    demo::StoreSetup setup;
+    const double importMs =
+        Milliseconds([&] { setup = demo::PrepareStore(dataDir.string(), argv[1], password); });
+    std::printf("import of %s: %.0f ms (%zu users, %zu user grants)\n", argv[1], importMs,
+                setup.Imported.Users, setup.Imported.UserGrants);
+
+    demo::DemoApplication app(setup.Path);
+    web::testing::TTestSession browser(app.Application());
+    browser.Open();
+    browser.Type("edUserName", "admin");
+    browser.Type("edPassword", password);
+    browser.Click("btSignIn");
+
+    const double openMs = Milliseconds([&] { browser.Click("btSecuritySettings"); });
+    auto& form = browser.ActiveFormAs<secdlg::TIWSecDlgForm>();
+    std::printf("open the administration page: %.1f ms, %zu bytes, %d user tree items\n", openMs,
+                browser.Html().size(), form.tvUsers->GetItemCount());
+    const double clickMs = Milliseconds([&] { browser.ClickTreeItem("tvUsers", 0); });
+    std::printf("tree click post-back: %.1f ms\n", clickMs);
+    const double refreshMs = Milliseconds([&] { form.RefreshUsers(); });
+    std::printf("rebuild of both user trees: %.1f ms\n", refreshMs);
+    browser.Open();
+    browser.ClickTreeItem("tvUsers", 0);
+    const double removeMs = Milliseconds([&] { browser.Click("btRemove"); });
+    std::printf("remove a user (revokes, delete, rebuilds, render): %.1f ms\n", removeMs);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "admin_page_bench: %s\n", e.what());
+    std::filesystem::remove_all(dataDir);
+    return 1;
+  }
+  std::filesystem::remove_all(dataDir);
+  return 0;
+}
