@@ -145,30 +145,37 @@ bool TzylBindary::LocateKey(const rtl::Variant& key) {
 
 // --- Grants
 
-bool TzylAccessBindary::LocateGrant(const std::string& holder, const std::string& permission) {
+void TzylBindary::AppendRow(
+    std::initializer_list<std::pair<const std::string&, const std::string&>> values) {
+  db::TDataSet& dataSet = OpenDataSet();
+  dataSet.Append();
+  try {
+    for (const auto& [field, value] : values) {
+      dataSet.FieldByName(field)->SetAsString(value);
+    }
+    dataSet.Post();
+  } catch (...) {
+    dataSet.Cancel();  // a refused row must not stay pending for the next operation to post
+    throw;
+  }
+}
+
+bool TzylAccessBindary::HasGrant(const std::string& holder, const std::string& permission) {
   return OpenDataSet().Locate(HolderField() + ";" + FPermissionField,
                               rtl::VarArrayOf({holder, permission}));
 }
 
-bool TzylAccessBindary::HasGrant(const std::string& holder, const std::string& permission) {
-  return LocateGrant(holder, permission);
-}
-
 bool TzylAccessBindary::AddPermission(const std::string& holder, const std::string& permission) {
-  if (LocateGrant(holder, permission) || !HolderExists(holder) ||
+  if (HasGrant(holder, permission) || !HolderExists(holder) ||
       !GetManager().GetPermissionBindary()->LocateKey(permission)) {
     return false;
   }
-  db::TDataSet& grants = OpenDataSet();
-  grants.Append();
-  grants.FieldByName(HolderField())->SetAsString(holder);
-  grants.FieldByName(FPermissionField)->SetAsString(permission);
-  grants.Post();
+  AppendRow({{HolderField(), holder}, {FPermissionField, permission}});
   return true;
 }
 
 bool TzylAccessBindary::RemovePermission(const std::string& holder, const std::string& permission) {
-  if (!LocateGrant(holder, permission)) {
+  if (!HasGrant(holder, permission)) {
     return false;
   }
   OpenDataSet().Delete();
@@ -199,11 +206,7 @@ bool TzylGroupMembershipBindary::AddMember(const std::string& userName,
       !GetManager().GetGroupBindary()->LocateKey(groupName)) {
     return false;
   }
-  db::TDataSet& members = OpenDataSet();
-  members.Append();
-  members.FieldByName(FUserNameField)->SetAsString(userName);
-  members.FieldByName(FGroupNameField)->SetAsString(groupName);
-  members.Post();
+  AppendRow({{FUserNameField, userName}, {FGroupNameField, groupName}});
   return true;
 }
 

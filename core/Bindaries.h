@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
@@ -46,6 +48,9 @@ class TzylBindary : public rtl::TPersistent {
   virtual std::string KeyField() const = 0;
   // The data set, opened when closed; raises rtl::Exception naming this bindary when unassigned.
   db::TDataSet& OpenDataSet() const;
+  // Appends and posts a row of (column, text) pairs; a post the data set refuses is cancelled
+  // before the error goes on.
+  void AppendRow(std::initializer_list<std::pair<const std::string&, const std::string&>> values);
 
  private:
   TzylSecurityManager& FManager;
@@ -64,7 +69,7 @@ class TzylAccessBindary : public TzylBindary {
 
   bool AddPermission(const std::string& holder, const std::string& permission);
   bool RemovePermission(const std::string& holder, const std::string& permission);
-  // Whether `holder` is granted `permission` in this table.
+  // Whether `holder` is granted `permission` in this table; found, the grant is the current row.
   bool HasGrant(const std::string& holder, const std::string& permission);
 
  protected:
@@ -75,8 +80,6 @@ class TzylAccessBindary : public TzylBindary {
   std::string KeyField() const override { return HolderField(); }
 
  private:
-  bool LocateGrant(const std::string& holder, const std::string& permission);
-
   std::string FPermissionField = "permission";
 };
 

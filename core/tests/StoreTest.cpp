@@ -139,3 +139,32 @@ TYPED_TEST(Operations, RemovedDataSourceLeavesNoReference) {
 
 }  // namespace
 }  // namespace core::testing
+
+namespace core::testing {
+namespace {
+
+class RefusedPosts : public StoreTest<SQLiteStore> {};
+
+TEST_F(RefusedPosts, LeaveNoPendingRowBehind) {
+  AddUser("alice");
+  AddGroup("Staff");
+  AddPermission("Read");
+  TzylUserAccessBindary& grants = *Manager().GetUserBindary()->GetUserPermissions();
+  TzylGroupMembershipBindary& members = *Manager().GetGroupBindary()->GetGroupMembershipBindary();
+  EXPECT_FALSE(grants.HasGrant("alice", "Read"));  // opens both tables before the fault is armed
+  EXPECT_FALSE(members.LocateKey(rtl::VarArrayOf({"alice", "Staff"})));
+  // Fails the first SQLite call from here on: the insert of each post below.
+  FStore.Connection->FailNthCall(1);
+  EXPECT_THROW(grants.AddPermission("alice", "Read"), db::EDatabaseError);
+  EXPECT_EQ(grants.GetDataSet()->GetState(), db::TDataSetState::dsBrowse);
+  FStore.Connection->FailNthCall(1);
+  EXPECT_THROW(members.AddMember("alice", "Staff"), db::EDatabaseError);
+  EXPECT_EQ(members.GetDataSet()->GetState(), db::TDataSetState::dsBrowse);
+  FStore.Connection->FailNthCall(0);
+  EXPECT_TRUE(grants.AddPermission("alice", "Read"));
+  EXPECT_TRUE(members.AddMember("alice", "Staff"));
+  EXPECT_EQ(grants.GetDataSet()->GetRecordCount(), 1);
+}
+
+}  // namespace
+}  // namespace core::testing
