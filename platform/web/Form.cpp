@@ -1,5 +1,8 @@
-// Application forms: creation from the resource, the layout reference and release.
+// Application forms: creation from the resource (every declared component field set), the layout
+// reference and release.
 #include "platform/web/Form.h"
+
+#include <string_view>
 
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/Resources.h"
@@ -10,6 +13,21 @@
 #include "platform/web/WebError.h"
 
 namespace web {
+namespace {
+
+// A published field that the resource did not set would be a null pointer in the first handler
+// that uses it; saying so when the form is created names the mismatch instead.
+void CheckFieldsSet(const TIWAppForm& form, std::string_view resourceName) {
+  for (const rtl::TFieldInfo* field : form.ClassInfo().AllFields()) {
+    if (field->Get(form) == nullptr) {
+      throw EWebError("The form " + form.ClassName() + " declares the component " + field->Name +
+                      ", which its form resource " + std::string(resourceName) +
+                      " does not define");
+    }
+  }
+}
+
+}  // namespace
 
 const rtl::TClassInfo& TIWAppForm::StaticClassInfo() {
   static const rtl::TClassInfo info =
@@ -64,6 +82,7 @@ void TIWAppForm::Initialize() {
                     " is not registered: embed it with iwsec_resources and register its module");
   }
   rtl::ReadComponentInto(resource->Text(), *this);
+  CheckFieldsSet(*this, resource->Name);
   FOnCreate(this);
 }
 

@@ -74,7 +74,8 @@ class TIWAppForm : public rtl::TComponent {
   void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
 
   // Framework: reads the resource named after the form's class and runs the create event;
-  // raises EWebError when no such resource is registered.
+  // raises EWebError when no such resource is registered or when it leaves a published component
+  // field unset.
   void Initialize();
   // Framework: runs the render event.
   void TriggerRender() { FOnRender(this); }

@@ -1,10 +1,30 @@
 // The session's form stack: show, release, destruction and the previous form becoming active
 // again; what a session frees when it ends.
+#include "platform/rtl/ClassBuilder.h"
 #include "platform/web/WebError.h"
 #include "platform/web/tests/Fixture.h"
 
 namespace web::tests {
 namespace {
+
+// Declares a label that its resource (forms/TMissingFieldForm.form) leaves out.
+class TMissingFieldForm : public TIWAppForm {
+  RTL_CLASS(TMissingFieldForm)
+
+ public:
+  using TIWAppForm::TIWAppForm;
+
+  TIWButton* btDone = nullptr;
+  TIWLabel* lbStatus = nullptr;
+};
+
+const rtl::TClassInfo& TMissingFieldForm::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TMissingFieldForm, TIWAppForm>("TMissingFieldForm")
+          .Field("btDone", &TMissingFieldForm::btDone)
+          .Field("lbStatus", &TMissingFieldForm::lbStatus);
+  return info;
+}
 
 using FormStack = WebTest;
 
@@ -113,6 +133,22 @@ TEST_F(FormStack, AFormWithoutResourceCannotBeCreated) {
     EXPECT_NE(std::string(e.what()).find("TIWAppForm is not registered"), std::string::npos)
         << e.what();
   }
+}
+
+TEST_F(FormStack, AFormWhoseResourceLacksADeclaredComponentIsNotCreated) {
+  Browser.Open();
+  try {
+    Browser.GetSession().CreateForm<TMissingFieldForm>();
+    FAIL() << "created a form with an unset component field";
+  } catch (const EWebError& e) {
+    const std::string message = e.what();
+    for (const char* named :
+         {"form TMissingFieldForm", "component lbStatus", "TMISSINGFIELDFORM"}) {
+      EXPECT_NE(message.find(named), std::string::npos) << named << " in: " << message;
+    }
+    EXPECT_EQ(message.find("btDone"), std::string::npos) << message;
+  }
+  EXPECT_EQ(Browser.GetSession().GetFormCount(), 1);
 }
 
 }  // namespace
