@@ -1,4 +1,4 @@
-// The demo's resource module, session data and first page.
+// The demo's resource modules, session data and first page.
 #include "apps/demo/DemoApplication.h"
 
 #include "apps/demo/uDemoMain.h"
@@ -6,15 +6,15 @@
 #include "package/PackageResources.h"
 #include "platform/db/Registration.h"
 #include "platform/web/Registration.h"
-#include "security_dialog/FormResources.h"
 
 namespace demo {
 
 DemoApplication::DemoApplication(std::string storePath, ThrottleSettings throttle)
-    : FModule("demo", {&DemoResources(), &secdlg::FormResources(), &pkg::ImageResources()}),
+    : FModule("demo", {&DemoResources()}),
       FContext{std::move(storePath), SignInThrottle(throttle)} {
   web::RegisterWebClasses();
   db::RegisterDataClasses();
+  rtl::RegisterModule(pkg::PackageModule());
   rtl::RegisterModule(FModule);
   FApplication.SetSessionData(
       [this](web::Session&) { return std::make_unique<TDemoSession>(FContext); });
@@ -28,6 +28,7 @@ DemoApplication::DemoApplication(std::string storePath, ThrottleSettings throttl
 
 DemoApplication::~DemoApplication() {
   rtl::UnregisterModule(FModule);
+  rtl::UnregisterModule(pkg::PackageModule());
 }
 
 }  // namespace demo
