@@ -2,8 +2,7 @@
 // six trees, and the handlers of its three tab pages.
 #include "security_dialog/uIWSecDlgForm.h"
 
-#include <unordered_map>
-#include <vector>
+#include <algorithm>
 
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/Html.h"
@@ -211,39 +210,72 @@ void TIWSecDlgForm::btCloseClick(rtl::TObject*) {
   Release();
 }
 
-// --- Users page
+// --- Panes
 
-void TIWSecDlgForm::RefreshUsers() {
-  ClearTree(*tvUsers, tvUsersIndex);
-  ClearTree(*tvUserMembers, tvUserMembersIndex);
-  core::TzylUserBindary& bindary = *SecurityManager->GetUserBindary();
-  core::TzylUserAccessBindary& grantsBindary = *bindary.GetUserPermissions();
-  db::TDataSet& users = *bindary.GetDataSet();
-  db::TDataSet& grants = *grantsBindary.GetDataSet();
-  const db::TField* userName = users.FieldByName(bindary.GetUserNameField());
-  const db::TField* grantUser = grants.FieldByName(grantsBindary.GetUserNameField());
-  const db::TField* grantPermission = grants.FieldByName(grantsBindary.GetPermissionField());
-  // One pass over the grants instead of one per user: the same children, in the same order.
-  std::unordered_map<std::string, std::vector<std::string>> grantsByUser;
-  for (grants.First(); !grants.GetEof(); grants.Next()) {
-    grantsByUser[grantUser->GetAsString()].push_back(grantPermission->GetAsString());
+core::TzylSecurityManager& TIWSecDlgForm::Manager() const {
+  if (SecurityManager == nullptr) {
+    throw rtl::Exception("You must specify a Security Controller");
   }
-  for (users.First(); !users.GetEof(); users.Next()) {
-    const std::string name = userName->GetAsString();
-    AddItem(*tvUserMembers, nullptr, name, kUserImage, false);
-    web::TIWTreeViewItem* user = AddItem(*tvUsers, nullptr, name, kUserImage, true);
-    if (auto found = grantsByUser.find(name); found != grantsByUser.end()) {
-      for (const std::string& permission : found->second) {
-        AddItem(*tvUsers, user, permission, kPermissionImage, false);
+  return *SecurityManager;
+}
+
+TIWSecDlgForm::TGrantPane TIWSecDlgForm::UsersPane() {
+  core::TzylUserBindary& users = *Manager().GetUserBindary();
+  core::TzylUserAccessBindary& grants = *users.GetUserPermissions();
+  return {{*tvUsers, tvUsersIndex, users}, users.GetUserNameField(), kUserImage,         grants,
+          grants.GetUserNameField(),       *tvUserMembers,           tvUserMembersIndex, false};
+}
+
+// --- Holder trees
+
+void TIWSecDlgForm::BuildHolderTree(web::TIWTreeView& tree,
+                                    const std::function<web::TIWTreeViewItem*()>& nextHolder,
+                                    const TChildrenByHolder& children, const char* childImage) {
+  while (web::TIWTreeViewItem* holder = nextHolder()) {
+    if (auto found = children.find(KeyOf(*holder)); found != children.end()) {
+      for (const std::string& child : found->second) {
+        AddItem(tree, holder, child, childImage, false);
       }
     }
   }
 }
 
+void TIWSecDlgForm::RebuildGrantPane(const TGrantPane& pane) {
+  ClearTree(pane.Tree, pane.Index);
+  ClearTree(pane.List, pane.ListIndex);
+  db::TDataSet& grants = *pane.Grants.GetDataSet();
+  const db::TField* grantHolder = grants.FieldByName(pane.GrantHolder);
+  const db::TField* grantPermission = grants.FieldByName(pane.Grants.GetPermissionField());
+  // One pass over the grants instead of one per holder: the same children, in the same order.
+  TChildrenByHolder grantsByHolder;
+  for (grants.First(); !grants.GetEof(); grants.Next()) {
+    grantsByHolder[grantHolder->GetAsString()].push_back(grantPermission->GetAsString());
+  }
+  db::TDataSet& holders = *pane.Holders.GetDataSet();
+  const db::TField* holderName = holders.FieldByName(pane.HolderName);
+  holders.First();
+  auto nextHolder = [&]() -> web::TIWTreeViewItem* {
+    if (holders.GetEof()) {
+      return nullptr;
+    }
+    const std::string name = holderName->GetAsString();
+    holders.Next();
+    AddItem(pane.List, nullptr, name, pane.HolderImage, pane.ListHasChildren);
+    return AddItem(pane.Tree, nullptr, name, pane.HolderImage, true);
+  };
+  BuildHolderTree(pane.Tree, nextHolder, grantsByHolder, kPermissionImage);
+}
+
+// --- Users page
+
+void TIWSecDlgForm::RefreshUsers() {
+  RebuildGrantPane(UsersPane());
+}
+
 void TIWSecDlgForm::RefreshPermissions() {
   ClearTree(*tvPermissions, tvPermissionsIndex);
   ClearTree(*tvPermGroups, tvPermGroupsIndex);
-  core::TzylPermissionBindary& bindary = *SecurityManager->GetPermissionBindary();
+  core::TzylPermissionBindary& bindary = *Manager().GetPermissionBindary();
   db::TDataSet& permissions = *bindary.GetDataSet();
   const db::TField* name = permissions.FieldByName(bindary.GetPermissionField());
   for (permissions.First(); !permissions.GetEof(); permissions.Next()) {
@@ -254,7 +286,7 @@ void TIWSecDlgForm::RefreshPermissions() {
 }
 
 std::unique_ptr<TIWEditUserForm> TIWSecDlgForm::CreateUserEditor() {
-  core::TzylUserBindary& bindary = *SecurityManager->GetUserBindary();
+  core::TzylUserBindary& bindary = *Manager().GetUserBindary();
   std::unique_ptr<TIWEditUserForm> editor = GetSession().CreateForm<TIWEditUserForm>();
   editor->edUserName->SetDataField(bindary.GetUserNameField());
   editor->edFullName->SetDataField(bindary.GetFullNameField());
@@ -268,7 +300,7 @@ std::unique_ptr<TIWEditUserForm> TIWSecDlgForm::CreateUserEditor() {
 }
 
 void TIWSecDlgForm::FillNewUser(db::TDataSet& users) const {
-  const core::TzylUserBindary& bindary = *SecurityManager->GetUserBindary();
+  const core::TzylUserBindary& bindary = *Manager().GetUserBindary();
   auto field = [&users](const std::string& name) {
     return name.empty() ? nullptr : users.FieldByName(name);
   };
@@ -308,7 +340,7 @@ void TIWSecDlgForm::btAddUserClick(rtl::TObject*) {
   editor->SecurityManager = SecurityManager;
   editor->FreeNotification(SecurityManager);
   editor->SetOnChange(TzylUserEvent(this, &TIWSecDlgForm::RefreshFromUserSubForm));
-  db::TDataSet& users = *SecurityManager->GetUserBindary()->GetDataSet();
+  db::TDataSet& users = *Manager().GetUserBindary()->GetDataSet();
   users.Append();
   FillNewUser(users);
   FUserState = TUserState::userAdd;
@@ -330,7 +362,7 @@ void TIWSecDlgForm::btEditUserClick(rtl::TObject*) {
     selected = selected->GetParent();
     tvUsers->SetSelectedItem(selected);  // the highlight and the remembered index stay
   }
-  core::TzylUserBindary& bindary = *SecurityManager->GetUserBindary();
+  core::TzylUserBindary& bindary = *Manager().GetUserBindary();
   if (!bindary.LocateKey(KeyOf(*selected))) {
     return;
   }
@@ -347,8 +379,7 @@ void TIWSecDlgForm::btRemoveClick(rtl::TObject*) {
     return;
   }
   const std::string user = KeyOf(*selected);
-  RevokeShownGrants(*tvUsers, user, *SecurityManager->GetUserBindary()->GetUserPermissions());
-  if (DeleteByKey(*SecurityManager->GetUserBindary(), user)) {
+  if (RemoveHolder(UsersPane(), user)) {
     FOnUserDeleted(this, user);
   }
   tvUsersIndex = -1;
@@ -358,26 +389,60 @@ void TIWSecDlgForm::btRemoveClick(rtl::TObject*) {
 }
 
 void TIWSecDlgForm::btAddPermissonClick(rtl::TObject*) {
-  GrantSelected(*tvUsers, *tvPermissions, *SecurityManager->GetUserBindary(),
-                *SecurityManager->GetUserBindary()->GetUserPermissions());
+  const TGrantPane pane = UsersPane();
+  AddUnderSelectedHolder(
+      pane, *tvPermissions,
+      [&](const std::string& user, const std::string& permission) {
+        return pane.Grants.AddPermission(user, permission);
+      },
+      kPermissionImage);
 }
 
 void TIWSecDlgForm::btRemovePermissionClick(rtl::TObject*) {
   web::TIWTreeViewItem* selected = tvUsers->GetSelectedItem();
   if (selected != nullptr && selected->GetParent() != nullptr) {
-    RevokeSelected(*tvUsers, tvUsersIndex, *SecurityManager->GetUserBindary(),
-                   *SecurityManager->GetUserBindary()->GetUserPermissions());
+    RevokeSelected(UsersPane());
   }
 }
 
-// --- Grants, shared by the Users and Groups pages
+// --- Children of holders, shared by the three pages
 
-void TIWSecDlgForm::RevokeShownGrants(const web::TIWTreeView& tree, const std::string& holder,
-                                      core::TzylAccessBindary& grants) {
-  const int count = tree.GetItemCount();
-  for (int i = 0; i < count; ++i) {
-    (void)grants.RemovePermission(holder, KeyOf(*tree.GetItem(i)));
+void TIWSecDlgForm::AddUnderSelectedHolder(
+    const THolderPane& pane, const web::TIWTreeView& candidates,
+    const std::function<bool(const std::string& holder, const std::string& child)>& store,
+    const char* childImage) {
+  const web::TIWTreeViewItem* child = candidates.GetSelectedItem();
+  web::TIWTreeViewItem* holder = pane.Tree.GetSelectedItem();
+  if (child == nullptr || holder == nullptr) {
+    return;
   }
+  while (holder->GetParent() != nullptr) {
+    holder = holder->GetParent();
+  }
+  if (!pane.Holders.LocateKey(KeyOf(*holder)) || !store(KeyOf(*holder), KeyOf(*child))) {
+    return;
+  }
+  AddItem(pane.Tree, holder, KeyOf(*child), childImage, false);
+}
+
+void TIWSecDlgForm::RevokeSelected(const TGrantPane& pane) {
+  web::TIWTreeViewItem* permission = pane.Tree.GetSelectedItem();
+  const std::string& holder = KeyOf(*permission->GetParent());
+  if (!pane.Holders.LocateKey(holder) ||
+      !pane.Grants.RemovePermission(holder, KeyOf(*permission))) {
+    return;
+  }
+  pane.Tree.DeleteItem(permission->GetIndex());
+  pane.Tree.SetSelectedItem(nullptr);
+  pane.Index = -1;
+}
+
+bool TIWSecDlgForm::RemoveHolder(const TGrantPane& pane, const std::string& holder) {
+  const int count = pane.Tree.GetItemCount();
+  for (int i = 0; i < count; ++i) {
+    (void)pane.Grants.RemovePermission(holder, KeyOf(*pane.Tree.GetItem(i)));
+  }
+  return DeleteByKey(pane.Holders, holder);
 }
 
 bool TIWSecDlgForm::DeleteByKey(core::TzylBindary& bindary, const std::string& key) {
@@ -388,37 +453,6 @@ bool TIWSecDlgForm::DeleteByKey(core::TzylBindary& bindary, const std::string& k
   dataSet.Edit();
   dataSet.Delete();
   return true;
-}
-
-void TIWSecDlgForm::GrantSelected(web::TIWTreeView& holders, const web::TIWTreeView& permissions,
-                                  core::TzylBindary& holderBindary,
-                                  core::TzylAccessBindary& grants) {
-  const web::TIWTreeViewItem* permission = permissions.GetSelectedItem();
-  web::TIWTreeViewItem* holder = holders.GetSelectedItem();
-  if (permission == nullptr || holder == nullptr) {
-    return;
-  }
-  while (holder->GetParent() != nullptr) {
-    holder = holder->GetParent();
-  }
-  if (!holderBindary.LocateKey(KeyOf(*holder)) ||
-      !grants.AddPermission(KeyOf(*holder), KeyOf(*permission))) {
-    return;
-  }
-  AddItem(holders, holder, KeyOf(*permission), kPermissionImage, false);
-}
-
-void TIWSecDlgForm::RevokeSelected(web::TIWTreeView& holders, int& rememberedIndex,
-                                   core::TzylBindary& holderBindary,
-                                   core::TzylAccessBindary& grants) {
-  web::TIWTreeViewItem* permission = holders.GetSelectedItem();
-  const std::string& holder = KeyOf(*permission->GetParent());
-  if (!holderBindary.LocateKey(holder) || !grants.RemovePermission(holder, KeyOf(*permission))) {
-    return;
-  }
-  holders.DeleteItem(permission->GetIndex());
-  holders.SetSelectedItem(nullptr);
-  rememberedIndex = -1;
 }
 
 void TIWSecDlgForm::RefreshFromUserSubForm(rtl::TObject*, std::string UserName) {

@@ -8,8 +8,11 @@
 // come from people. Handlers read names only from keys.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/SecurityManager.h"
 #include "platform/web/Containers.h"
@@ -164,25 +167,59 @@ class TIWSecDlgForm : public web::TIWAppForm {
                                 web::TIWButton& removeRoot, bool mayRemoveRoot,
                                 web::TIWButton& removeChild, web::TIWButton& edit, bool mayEdit);
 
+  // A tree of holders (users or groups) with children under them, the form's remembered selection
+  // of it, and the bindary of the holders' table.
+  struct THolderPane {
+    web::TIWTreeView& Tree;
+    int& Index;
+    core::TzylBindary& Holders;
+  };
+  // A page's holders with their grants, and the Membership page's list of the same holders, which
+  // is rebuilt with them.
+  struct TGrantPane : THolderPane {
+    const std::string& HolderName;  // the holders' name column
+    const char* HolderImage;
+    core::TzylAccessBindary& Grants;
+    const std::string& GrantHolder;  // the grants' column naming the holder
+    web::TIWTreeView& List;
+    int& ListIndex;
+    bool ListHasChildren;  // groups show their members there, users nothing
+  };
+  TGrantPane UsersPane();
+  // The manager every handler works through; raises rtl::Exception when there is none.
+  core::TzylSecurityManager& Manager() const;
+
+  // What goes under each holder of a tree, keyed by the holder's exact name.
+  using TChildrenByHolder = std::unordered_map<std::string, std::vector<std::string>>;
+  // Builds the holder level of a tree with its children: `nextHolder` gives each holder's root
+  // item in turn (adding it, or taking one the tree has) and null after the last; under each root
+  // go the children `children` lists for its key, in that order.
+  static void BuildHolderTree(web::TIWTreeView& tree,
+                              const std::function<web::TIWTreeViewItem*()>& nextHolder,
+                              const TChildrenByHolder& children, const char* childImage);
+  // Both trees of a grant pane from the holders' table and one pass over the grants: the grants
+  // keep the table's order and its duplicates. The data sets are left at their end.
+  static void RebuildGrantPane(const TGrantPane& pane);
+
   // The user editor with its controls bound to the users table's columns.
   std::unique_ptr<TIWEditUserForm> CreateUserEditor();
   // The values Add User gives a new user record, each for a column that is named.
   void FillNewUser(db::TDataSet& users) const;
 
-  // Grants, the same on the Users and the Groups page. `holders` is the page's left tree (users or
-  // groups with their grants), `permissions` its permission list.
-  // Revokes from `holder` every permission whose key the tree shows, ignoring the results.
-  static void RevokeShownGrants(const web::TIWTreeView& tree, const std::string& holder,
-                                core::TzylAccessBindary& grants);
+  // Children of holders, the same on the three pages.
+  // Puts the item selected in `candidates` under the selected holder (or the holder of a selected
+  // child) when the holder still exists and `store` stores the pair; the new item comes last.
+  static void AddUnderSelectedHolder(
+      const THolderPane& pane, const web::TIWTreeView& candidates,
+      const std::function<bool(const std::string& holder, const std::string& child)>& store,
+      const char* childImage);
+  // Revokes the selected grant and takes it out of the tree.
+  static void RevokeSelected(const TGrantPane& pane);
+  // Revokes from `holder` every permission whose key the tree shows, then deletes the holder's
+  // record; whether there was one to delete.
+  static bool RemoveHolder(const TGrantPane& pane, const std::string& holder);
   // Deletes the record of that key; whether there was one.
   static bool DeleteByKey(core::TzylBindary& bindary, const std::string& key);
-  // Grants the selected permission to the selected holder (or the holder of a selected grant) and
-  // shows it as the holder's last child.
-  static void GrantSelected(web::TIWTreeView& holders, const web::TIWTreeView& permissions,
-                            core::TzylBindary& holderBindary, core::TzylAccessBindary& grants);
-  // Revokes the selected grant and takes it out of the tree.
-  static void RevokeSelected(web::TIWTreeView& holders, int& rememberedIndex,
-                             core::TzylBindary& holderBindary, core::TzylAccessBindary& grants);
 
   TUserState FUserState = TUserState::userEdit;
   TGroupState FGroupState = TGroupState::groupEdit;
