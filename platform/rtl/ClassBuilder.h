@@ -6,7 +6,7 @@
 //         .Property("Caption", &TFoo::FCaption)               // string: written when not empty
 //         .Property("Visible", &TFoo::FVisible).Default(true)  // not written when true
 //         .Property("Count", &TFoo::GetCount, &TFoo::SetCount)
-//         .Reference("DataSource", &TFoo::GetDataSource, &TFoo::SetDataSource)
+//         .Reference("DataSource", &TFoo::FDataSource)         // a TComponentRef<TDataSource>
 //         .SubObject("Items", &TFoo::GetItems)
 //         .Event("OnClick", &TFoo::FOnClick)
 //         .Method("btOKClick", &TFoo::btOKClick)
@@ -22,6 +22,7 @@
 #include <type_traits>
 
 #include "platform/rtl/Component.h"
+#include "platform/rtl/ComponentRef.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Object.h"
@@ -187,11 +188,12 @@ class TClassBuilder {
     return *this;
   }
 
-  // A reference to another component, not owned; written by name.
+  // A reference to another component, not owned; written by name. Read and written directly
+  // through a guarded reference, or through a getter and a setter.
   template <class C>
-  TClassBuilder& Reference(std::string name, C* T::*field) {
+  TClassBuilder& Reference(std::string name, TComponentRef<C> T::*field) {
     return Reference(
-        std::move(name), [field](const T& o) { return o.*field; },
+        std::move(name), [field](const T& o) { return (o.*field).Get(); },
         [field](T& o, C* v) { o.*field = v; });
   }
   template <class G, class S>

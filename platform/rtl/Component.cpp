@@ -4,13 +4,20 @@
 #include <algorithm>
 
 #include "platform/rtl/ClassBuilder.h"
+#include "platform/rtl/ComponentRef.h"
 #include "platform/rtl/Strings.h"
 
 namespace rtl {
 namespace {
 
-void Erase(std::vector<TComponent*>& list, const TComponent* item) {
+template <class P>
+void Erase(std::vector<P*>& list, const P* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+template <class Link>
+void EraseLink(std::vector<Link>& links, const TComponent* component) {
+  std::erase_if(links, [component](const Link& link) { return link.Component == component; });
 }
 
 }  // namespace
@@ -34,9 +41,9 @@ TComponent::~TComponent() {
   FComponentState |= csDestroying;
   // Removal notices first, while the owned components still exist to hear them.
   while (!FFreeNotifies.empty()) {
-    TComponent* other = FFreeNotifies.back();
+    TComponent* other = FFreeNotifies.back().Component;
     FFreeNotifies.pop_back();
-    Erase(other->FFreeNotifies, this);
+    EraseLink(other->FFreeNotifies, this);
     other->Notification(this, TOperation::opRemove);
   }
   while (!FComponents.empty()) {
@@ -115,22 +122,44 @@ std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent* component) {
   return std::unique_ptr<TComponent>(component);
 }
 
+TComponent::TFreeLink* TComponent::FindLink(const TComponent* component) {
+  auto found =
+      std::find_if(FFreeNotifies.begin(), FFreeNotifies.end(),
+                   [component](const TFreeLink& link) { return link.Component == component; });
+  return found != FFreeNotifies.end() ? &*found : nullptr;
+}
+
 void TComponent::FreeNotification(TComponent* component) {
   if (component == nullptr || component == this) {
     return;
   }
-  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end()) {
-    FFreeNotifies.push_back(component);
-    component->FFreeNotifies.push_back(this);
+  if (TFreeLink* link = FindLink(component)) {
+    ++link->Count;
+    ++component->FindLink(this)->Count;
+    return;
   }
+  FFreeNotifies.push_back({component, 1});
+  component->FFreeNotifies.push_back({this, 1});
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
-  if (component == nullptr) {
+  if (component == nullptr || component == this) {
     return;
   }
-  Erase(FFreeNotifies, component);
-  Erase(component->FFreeNotifies, this);
+  TFreeLink* link = FindLink(component);
+  if (link == nullptr) {
+    return;
+  }
+  if (--link->Count == 0) {
+    ForgetFreeNotification(component);
+  } else {
+    --component->FindLink(this)->Count;
+  }
+}
+
+void TComponent::ForgetFreeNotification(TComponent* component) {
+  EraseLink(FFreeNotifies, component);
+  EraseLink(component->FFreeNotifies, this);
 }
 
 void TComponent::SetDesigning(bool value) {
@@ -167,13 +196,34 @@ void TComponent::ClearPublishedFields(const TComponent* component) {
   }
 }
 
+void TComponent::ClearReferences(const TComponent* component) {
+  std::vector<TComponentRefBase*> cleared;
+  for (TComponentRefBase* reference : FReferences) {
+    if (reference->FTarget == component) {
+      reference->FTarget = nullptr;
+      reference->FTyped = nullptr;
+      cleared.push_back(reference);
+    }
+  }
+  // Every reference reads null before any callback runs; a callback may destroy references
+  // cleared with its own.
+  for (TComponentRefBase* reference : cleared) {
+    if (std::find(FReferences.begin(), FReferences.end(), reference) != FReferences.end() &&
+        reference->FOnCleared) {
+      reference->FOnCleared();
+    }
+  }
+}
+
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == TOperation::opRemove && component != nullptr) {
-    RemoveFreeNotification(component);
-    // While this component is being destroyed its fields are gone with its derived part.
+    ForgetFreeNotification(component);
+    // While this component is being destroyed its fields are gone with its derived part (and its
+    // guarded references have left FReferences with it).
     if (!HasState(csDestroying)) {
       ClearPublishedFields(component);
     }
+    ClearReferences(component);
   }
   // Walk by index from the end: a notice may destroy or remove components of this owner.
   for (size_t i = FComponents.size(); i-- > 0;) {
@@ -181,6 +231,43 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
       FComponents[i]->Notification(component, operation);
     }
   }
+}
+
+// --- TComponentRefBase
+
+TComponentRefBase::~TComponentRefBase() {
+  if (FComponent == nullptr) {
+    return;
+  }
+  FComponent->RemoveFreeNotification(FTarget);
+  Erase(FComponent->FReferences, static_cast<const TComponentRefBase*>(this));
+}
+
+TComponent& TComponentRefBase::NoticeComponent() {
+  if (FComponent != nullptr) {
+    return *FComponent;
+  }
+  for (TPersistent* object = FHolder; object != nullptr && FComponent == nullptr;
+       object = object->GetOwner()) {
+    FComponent = dynamic_cast<TComponent*>(object);
+  }
+  if (FComponent == nullptr) {
+    throw EComponentError("A " + FHolder->ClassName() +
+                          " that is not owned by a component cannot refer to components");
+  }
+  FComponent->FReferences.push_back(this);
+  return *FComponent;
+}
+
+void TComponentRefBase::Assign(TComponent* target, void* typed) {
+  if (target == FTarget) {
+    return;
+  }
+  TComponent& component = NoticeComponent();
+  component.FreeNotification(target);
+  component.RemoveFreeNotification(FTarget);
+  FTarget = target;
+  FTyped = typed;
 }
 
 }  // namespace rtl

@@ -1,7 +1,8 @@
 // Components: objects with an owner, a name and published properties. An owner deletes the
-// components it owns; every other reference between components is a plain pointer that the
-// removal notice clears (Notification with opRemove). Components of other owners register with
-// FreeNotification to receive that notice too, so no reference outlives what it points to.
+// components it owns; every other reference between components is cleared by the removal notice
+// (Notification with opRemove): a guarded reference (ComponentRef.h) clears itself, anything else
+// in an override. Components of other owners register with FreeNotification to receive that
+// notice too, so no reference outlives what it points to.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 namespace rtl {
 
 enum class TOperation { opInsert, opRemove };
+
+class TComponentRefBase;
 
 enum TComponentStateFlag : uint8_t {
   csLoading = 1 << 0,
@@ -53,7 +56,9 @@ class TComponent : public TPersistent {
   [[nodiscard]] std::unique_ptr<TComponent> RemoveComponent(TComponent* component);
 
   // Asks for the removal notice of `component`, a component of another owner that this one refers
-  // to; either side's destruction ends the registration.
+  // to; either side's destruction ends the registration. Registrations are counted: each
+  // FreeNotification is ended by one RemoveFreeNotification (of either side), and the removal
+  // notice ends them all.
   void FreeNotification(TComponent* component);
   void RemoveFreeNotification(TComponent* component);
 
@@ -75,8 +80,8 @@ class TComponent : public TPersistent {
   virtual void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const;
 
   // Called when a component that this one owns or observes is inserted or removed. The base
-  // clears published fields that point to a removed component and passes the notice on to the
-  // owned components.
+  // clears published fields and guarded references that point to a removed component (running
+  // the references' callbacks) and passes the notice on to the owned components.
   virtual void Notification(TComponent* component, TOperation operation);
 
   // Reader support: marks this component as being loaded.
@@ -84,16 +89,28 @@ class TComponent : public TPersistent {
   void EndReading() { FComponentState &= static_cast<uint8_t>(~csReading); }
 
  private:
+  friend class TComponentRefBase;
+  // A registration for removal notices, held by both sides with the same count.
+  struct TFreeLink {
+    TComponent* Component;
+    int Count;
+  };
+
   void Insert(TComponent* component);
   void ValidateRename(const TComponent* component, const std::string& newName) const;
   void ClearPublishedFields(const TComponent* component);
+  void ClearReferences(const TComponent* component);
+  TFreeLink* FindLink(const TComponent* component);
+  // Ends every registration between this component and `component`.
+  void ForgetFreeNotification(TComponent* component);
 
   TComponent* FOwner = nullptr;
   std::string FName;
   int FTag = 0;
   uint8_t FComponentState = 0;
-  std::vector<TComponent*> FComponents;    // owned
-  std::vector<TComponent*> FFreeNotifies;  // not owned, registered both ways
+  std::vector<TComponent*> FComponents;         // owned
+  std::vector<TFreeLink> FFreeNotifies;         // not owned, registered both ways
+  std::vector<TComponentRefBase*> FReferences;  // guarded references held by this component
 };
 
 }  // namespace rtl

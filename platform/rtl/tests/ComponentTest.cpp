@@ -88,7 +88,7 @@ TEST(Notifications, ReferenceInSameOwnerIsClearedWhenTargetIsDestroyed) {
   TSample owner(nullptr);
   auto* a = new TSample(&owner);
   auto* b = new TSample(&owner);
-  a->SetBuddy(b);
+  a->FBuddy = b;
   delete b;
   EXPECT_EQ(a->FBuddy, nullptr);
 }
@@ -98,7 +98,7 @@ TEST(Notifications, ReferenceAcrossOwnersIsClearedThroughFreeNotification) {
   auto ownerB = std::make_unique<TSample>(nullptr);
   auto* a = new TSample(ownerA.get());
   auto* b = new TSample(ownerB.get());
-  a->SetBuddy(b);
+  a->FBuddy = b;
   ownerB.reset();  // b goes with its owner
   EXPECT_EQ(a->FBuddy, nullptr);
 }
@@ -119,9 +119,9 @@ TEST(Notifications, ParentWhoseChildrenReferenceEachOtherIsDestroyedCleanly) {
     auto* a = new TSample(&parent);
     auto* b = new TSample(&parent);
     auto* c = new TSample(&parent);
-    a->SetBuddy(b);
-    b->SetBuddy(c);
-    c->SetBuddy(a);
+    a->FBuddy = b;
+    b->FBuddy = c;
+    c->FBuddy = a;
   }
   EXPECT_EQ(TSample::LiveCount(), before);
 }

@@ -40,7 +40,7 @@ const TClassInfo& TSample::StaticClassInfo() {
           .Default(0.0)
           .Property("Shade", &TSample::FShade)
           .Default(TShade::shLight)
-          .Reference("Buddy", &TSample::GetBuddy, &TSample::SetBuddy)
+          .Reference("Buddy", &TSample::FBuddy)
           .SubObject("Options", [](const TSample& s) { return &s.FOptions; })
           .SubObject("Lines", [](const TSample& s) { return &s.FLines; })
           .SubObject("Items", [](const TSample& s) { return &s.FItems; })
@@ -81,34 +81,9 @@ void TSample::GetChildren(const std::function<void(TComponent*)>& proc, TCompone
   }
 }
 
-void TSample::SetBuddy(TSample* value) {
-  if (FBuddy == value) {
-    return;
-  }
-  if (FBuddy != nullptr) {
-    FBuddy->RemoveFreeNotification(this);
-  }
-  FBuddy = value;
-  if (FBuddy != nullptr) {
-    FBuddy->FreeNotification(this);
-  }
-}
-
 void TSample::Loaded() {
   TComponent::Loaded();
   ++LoadedCalls;
-}
-
-void TSample::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation == TOperation::opRemove) {
-    if (component == FBuddy) {
-      FBuddy = nullptr;
-    }
-    if (component == FContainer) {
-      FContainer = nullptr;
-    }
-  }
 }
 
 void TSample::HandleClick(TObject*) {

@@ -8,6 +8,7 @@
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/Collections.h"
 #include "platform/rtl/Component.h"
+#include "platform/rtl/ComponentRef.h"
 #include "platform/rtl/Strings.h"
 
 namespace rtl::samples {
@@ -49,7 +50,7 @@ class TSample : public TComponent {
   double FRatio = 0;
   TDateTime FStamp;
   TShade FShade = TShade::shLight;
-  TSample* FBuddy = nullptr;  // reference, cleared by the removal notice
+  TComponentRef<TSample> FBuddy{this};
   TSampleOptions FOptions;
   TStringList FLines;
   TCollection FItems{this, TSampleItem::StaticClassInfo()};
@@ -60,15 +61,12 @@ class TSample : public TComponent {
   std::string LastNamed;
 
   // Container support: a sample nested in another is streamed inside it.
-  TSample* FContainer = nullptr;
+  TComponentRef<TSample> FContainer{this};
   TComponent* GetParentComponent() const override { return FContainer; }
   void SetParentComponent(TComponent* parent) override;
   void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const override;
 
-  void SetBuddy(TSample* value);
-  TSample* GetBuddy() const { return FBuddy; }
   void Loaded() override;
-  void Notification(TComponent* component, TOperation operation) override;
 
   void HandleClick(TObject* sender);
   void HandleNamed(TObject* sender, std::string name);

@@ -56,7 +56,7 @@ TEST_F(Streaming, WholeTreeRoundTripsExactly) {
   auto* inner = new TSample(&root);
   inner->SetName("edFirst");
   inner->FContainer = panel;
-  inner->SetBuddy(panel);
+  inner->FBuddy = panel;
   inner->FOnClick.Bind(&root, &TSample::HandleClick);
   inner->FOnNamed.Bind(&root, &TSample::HandleNamed);
 
