@@ -285,17 +285,20 @@ void TIWSecDlgForm::RefreshPermissions() {
   }
 }
 
+void BindUserEditor(TIWEditUserForm& editor, const core::TzylUserBindary& users) {
+  editor.edUserName->SetDataField(users.GetUserNameField());
+  editor.edFullName->SetDataField(users.GetFullNameField());
+  editor.edPassword->SetDataField(users.GetPasswordField());
+  editor.lbAccessCount->SetDataField(users.GetAccessCountField());
+  editor.lbCreatedDate->SetDataField(users.GetCreatedDateField());
+  editor.lbLastAccess->SetDataField(users.GetLastAccessField());
+  editor.cbEnabled->SetDataField(users.GetEnabledField());
+  editor.dsUsers->SetDataSet(users.GetDataSet());
+}
+
 std::unique_ptr<TIWEditUserForm> TIWSecDlgForm::CreateUserEditor() {
-  core::TzylUserBindary& bindary = *Manager().GetUserBindary();
   std::unique_ptr<TIWEditUserForm> editor = GetSession().CreateForm<TIWEditUserForm>();
-  editor->edUserName->SetDataField(bindary.GetUserNameField());
-  editor->edFullName->SetDataField(bindary.GetFullNameField());
-  editor->edPassword->SetDataField(bindary.GetPasswordField());
-  editor->lbAccessCount->SetDataField(bindary.GetAccessCountField());
-  editor->lbCreatedDate->SetDataField(bindary.GetCreatedDateField());
-  editor->lbLastAccess->SetDataField(bindary.GetLastAccessField());
-  editor->cbEnabled->SetDataField(bindary.GetEnabledField());
-  editor->dsUsers->SetDataSet(bindary.GetDataSet());
+  BindUserEditor(*editor, *Manager().GetUserBindary());
   return editor;
 }
 

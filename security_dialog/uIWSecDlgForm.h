@@ -201,7 +201,7 @@ class TIWSecDlgForm : public web::TIWAppForm {
   // keep the table's order and its duplicates. The data sets are left at their end.
   static void RebuildGrantPane(const TGrantPane& pane);
 
-  // The user editor with its controls bound to the users table's columns.
+  // The user editor, bound (BindUserEditor) to the users table.
   std::unique_ptr<TIWEditUserForm> CreateUserEditor();
   // The values Add User gives a new user record, each for a column that is named.
   void FillNewUser(db::TDataSet& users) const;
@@ -231,5 +231,9 @@ class TIWSecDlgForm : public web::TIWAppForm {
   TzylGroupEvent FOnGroupEdited;
   TPermissionFlags FFlags;
 };
+
+// What Add User and Edit User bind the user editor to: each of its data-aware controls to its
+// column of the users table, and dsUsers to the users data set.
+void BindUserEditor(TIWEditUserForm& editor, const core::TzylUserBindary& users);
 
 }  // namespace secdlg

@@ -36,7 +36,7 @@ class Passwords : public StoreTest<Store> {
 TYPED_TEST_SUITE(Passwords, StoreKinds, StoreKindNames);
 
 TYPED_TEST(Passwords, NeverRestInTheClearAndEmptyOrUnchangedKeepsTheHash) {
-  this->AddUser("alice", "correct horse");
+  this->Rows().AddUser("alice", "correct horse");
   const std::string hash = this->StoredPassword("alice");
   EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
   EXPECT_FALSE(this->TableHolds("correct horse"));
@@ -55,9 +55,9 @@ TYPED_TEST(Passwords, NeverRestInTheClearAndEmptyOrUnchangedKeepsTheHash) {
 }
 
 TYPED_TEST(Passwords, SignInRefusesWrongPasswordsUnknownAndDisabledUsersAlike) {
-  this->AddUser("alice", "s3cret");
-  this->AddUser("dave", "s3cret", /*enabled=*/false);
-  this->AddUser("erin");  // no password at all
+  this->Rows().AddUser("alice", "s3cret");
+  this->Rows().AddUser("dave", "s3cret", /*enabled=*/false);
+  this->Rows().AddUser("erin");  // no password at all
   EXPECT_FALSE(this->Manager().Login("alice", "S3cret"));
   EXPECT_FALSE(this->Manager().Login("nobody", "s3cret"));
   EXPECT_FALSE(this->Manager().Login("dave", "s3cret"));
@@ -75,7 +75,7 @@ TYPED_TEST(Passwords, SignInRefusesWrongPasswordsUnknownAndDisabledUsersAlike) {
 
 TYPED_TEST(Passwords, TheSignedInUserChangesThePassword) {
   EXPECT_THROW(this->Manager().ModifyPassword("x"), rtl::Exception);  // nobody signed in
-  this->AddUser("alice", "old one");
+  this->Rows().AddUser("alice", "old one");
   ASSERT_TRUE(this->Manager().Login("alice", "old one"));
   EXPECT_TRUE(this->Manager().CheckCurrentPassword("old one"));
   EXPECT_FALSE(this->Manager().CheckCurrentPassword("Old one"));
@@ -93,7 +93,7 @@ TYPED_TEST(Passwords, TheSignedInUserChangesThePassword) {
 
 TYPED_TEST(Passwords, LongPasswordsUpToTheLimitAreAcceptedAndLongerOnesRefused) {
   const std::string longest(kMaxPasswordBytes, 'p');
-  this->AddUser("alice", std::string(64, 'a'));
+  this->Rows().AddUser("alice", std::string(64, 'a'));
   ASSERT_TRUE(this->Manager().Login("alice", std::string(64, 'a')));
   this->Manager().ModifyPassword(longest);
   ASSERT_TRUE(this->Manager().Login("alice", longest));
@@ -103,7 +103,7 @@ TYPED_TEST(Passwords, LongPasswordsUpToTheLimitAreAcceptedAndLongerOnesRefused) 
   } catch (const rtl::Exception& e) {
     EXPECT_EQ(e.Message(), "The password is too long (at most 1024 bytes)");
   }
-  EXPECT_THROW(this->AddUser("bob", longest + "p"), rtl::Exception);
+  EXPECT_THROW(this->Rows().AddUser("bob", longest + "p"), rtl::Exception);
   EXPECT_EQ(this->Users().GetState(), db::TDataSetState::dsInsert);  // the refused post stays open
   this->Users().Cancel();
   EXPECT_FALSE(this->Manager().Login("alice", longest + "p"));

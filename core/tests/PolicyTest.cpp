@@ -70,7 +70,7 @@ struct TCustomRecorder : rtl::TObject {
 TYPED_TEST_SUITE(Policies, StoreKinds, StoreKindNames);
 
 TYPED_TEST(Policies, RoundTripThroughThePermissionTableInOrder) {
-  this->AddPermission("PlainRight");
+  this->Rows().AddPermission("PlainRight");
   this->Permissions().StorePolicy("Zeta", "btSave,edName", "MainForm", kPolicyShow);
   this->Permissions().StorePolicy("Alpha", "btDelete", "MainForm", kPolicyReadOnly);
   this->Permissions().StorePolicy("Other", "x", "OtherForm", kPolicyEnable);
@@ -116,7 +116,7 @@ TYPED_TEST(Policies, AreAppliedToUsersWhoDoNotHoldThem) {
   this->Permissions().StorePolicy("CanWrite", "edName,btReport", "MainForm", kPolicyReadOnly);
   this->Permissions().StorePolicy("CanCustom", "btCustom", "MainForm", kPolicyCustom);
   this->Permissions().StorePolicy("Unknown", "btSave", "MainForm", 9);
-  this->AddUser("alice", "pw");
+  this->Rows().AddUser("alice", "pw");
   ASSERT_TRUE(
       this->Manager().GetUserBindary()->GetUserPermissions()->AddPermission("alice", "CanSee"));
   ASSERT_TRUE(this->Manager().Login("alice", "pw"));

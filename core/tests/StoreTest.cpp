@@ -10,12 +10,12 @@ template <class Store>
 class Operations : public StoreTest<Store> {
  protected:
   void SetUp() override {
-    this->AddUser("alice");
-    this->AddUser("bob");
-    this->AddGroup("Administrators");
-    this->AddGroup("Staff");
-    this->AddPermission("EditUsers");
-    this->AddPermission("ViewReports");
+    this->Rows().AddUser("alice");
+    this->Rows().AddUser("bob");
+    this->Rows().AddGroup("Administrators");
+    this->Rows().AddGroup("Staff");
+    this->Rows().AddPermission("EditUsers");
+    this->Rows().AddPermission("ViewReports");
   }
   TzylUserAccessBindary& UserGrants() {
     return *this->Manager().GetUserBindary()->GetUserPermissions();
@@ -53,11 +53,11 @@ TYPED_TEST(Operations, GrantsAreAddedOnceAndOnlyForWhatExists) {
     SCOPED_TRACE(std::string(row.holder) + "/" + row.permission);
     EXPECT_EQ(this->UserGrants().AddPermission(row.holder, row.permission), row.added);
   }
-  EXPECT_EQ(this->Table(this->UserGrants()).GetRecordCount(), 3);
+  EXPECT_EQ(TStoreRows::Table(this->UserGrants()).GetRecordCount(), 3);
   EXPECT_TRUE(this->UserGrants().RemovePermission("alice", "EditUsers"));
   EXPECT_FALSE(this->UserGrants().RemovePermission("alice", "EditUsers"));
   EXPECT_TRUE(this->UserGrants().HasGrant("bob", "EditUsers"));
-  EXPECT_EQ(this->Table(this->UserGrants()).GetRecordCount(), 2);
+  EXPECT_EQ(TStoreRows::Table(this->UserGrants()).GetRecordCount(), 2);
 
   EXPECT_TRUE(this->GroupGrants().AddPermission("Staff", "ViewReports"));
   EXPECT_FALSE(this->GroupGrants().AddPermission("Staff", "ViewReports"));
@@ -78,7 +78,7 @@ TYPED_TEST(Operations, MembershipsAreAddedOnceAndRemoved) {
 }
 
 TYPED_TEST(Operations, PermissionsHeldDirectlyOrThroughAGroup) {
-  this->AddUser("carol", "pw-carol");
+  this->Rows().AddUser("carol", "pw-carol");
   ASSERT_TRUE(this->GroupGrants().AddPermission("Staff", "ViewReports"));
   ASSERT_TRUE(this->UserGrants().AddPermission("carol", "EditUsers"));
   EXPECT_FALSE(this->Manager().HasPermission("EditUsers"));  // nobody signed in
@@ -146,9 +146,9 @@ namespace {
 class RefusedPosts : public StoreTest<SQLiteStore> {};
 
 TEST_F(RefusedPosts, LeaveNoPendingRowBehind) {
-  AddUser("alice");
-  AddGroup("Staff");
-  AddPermission("Read");
+  Rows().AddUser("alice");
+  Rows().AddGroup("Staff");
+  Rows().AddPermission("Read");
   TzylUserAccessBindary& grants = *Manager().GetUserBindary()->GetUserPermissions();
   TzylGroupMembershipBindary& members = *Manager().GetGroupBindary()->GetGroupMembershipBindary();
   EXPECT_FALSE(grants.HasGrant("alice", "Read"));  // opens both tables before the fault is armed

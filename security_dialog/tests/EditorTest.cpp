@@ -1,6 +1,7 @@
 // The user and group editors in the browser: opened on top of the host form over an in-memory
-// store, their controls bound and their data set put into insert or edit mode as the
-// administration page does it, then driven by typing and clicking.
+// store, their controls bound (the user editor by the administration page's own binding) and
+// their data set put into insert or edit mode as the page does it, then driven by typing and
+// clicking.
 #include <optional>
 
 #include "core/Passwords.h"
@@ -42,16 +43,9 @@ struct UserEditorKind {
   static const std::string& NameColumn(core::TzylSecurityManager& manager) {
     return manager.GetUserBindary()->GetUserNameField();
   }
+  // As Add User and Edit User bind it.
   static void Bind(Form& editor, core::TzylSecurityManager& manager) {
-    const core::TzylUserBindary& users = *manager.GetUserBindary();
-    editor.edUserName->SetDataField(users.GetUserNameField());
-    editor.edFullName->SetDataField(users.GetFullNameField());
-    editor.edPassword->SetDataField(users.GetPasswordField());
-    editor.lbAccessCount->SetDataField(users.GetAccessCountField());
-    editor.lbCreatedDate->SetDataField(users.GetCreatedDateField());
-    editor.lbLastAccess->SetDataField(users.GetLastAccessField());
-    editor.cbEnabled->SetDataField(users.GetEnabledField());
-    editor.dsUsers->SetDataSet(users.GetDataSet());
+    BindUserEditor(editor, *manager.GetUserBindary());
   }
 };
 
@@ -69,6 +63,7 @@ struct GroupEditorKind {
   static const std::string& NameColumn(core::TzylSecurityManager& manager) {
     return manager.GetGroupBindary()->GetGroupNameField();
   }
+  // The page opens no group editor yet: this is the binding its group pages are to give.
   static void Bind(Form& editor, core::TzylSecurityManager& manager) {
     const core::TzylGroupBindary& groups = *manager.GetGroupBindary();
     editor.edGroupName->SetDataField(groups.GetGroupNameField());
@@ -86,25 +81,14 @@ class Editors : public DialogTest {
 
   Editors() {
     Manager().WatchUserPosts();
-    AddRow(*Manager().GetUserBindary(), UserEditorKind::NameColumn(Manager()),
-           UserEditorKind::kExisting);
-    AddRow(*Manager().GetGroupBindary(), GroupEditorKind::NameColumn(Manager()),
-           GroupEditorKind::kExisting);
+    Rows().AddUser(UserEditorKind::kExisting);
+    Rows().AddGroup(GroupEditorKind::kExisting);
   }
 
   core::TzylSecurityManager& Manager() { return *Host().Manager; }
   db::TDataSet& Table() { return *Kind::Bindary(Manager()).GetDataSet(); }
   bool Holds(const std::string& name) {
     return Table().Locate(Kind::NameColumn(Manager()), rtl::Variant(name), {});
-  }
-
-  static void AddRow(core::TzylBindary& bindary, const std::string& column,
-                     const std::string& name) {
-    db::TDataSet& table = *bindary.GetDataSet();
-    table.Open();
-    table.Append();
-    table.FieldByName(column)->SetAsString(name);
-    table.Post();
   }
 
   // Opens the editor on a new record, or on `existing` in edit mode, and loads its page.

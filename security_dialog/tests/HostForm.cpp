@@ -43,33 +43,6 @@ void THostForm::DialogUserDeleted(rtl::TObject* Sender, std::string UserName) {
   Record("deleted", Sender, UserName);
 }
 
-namespace {
-void AppendRow(core::TzylBindary& bindary,
-               std::initializer_list<std::pair<std::string, std::string>> values) {
-  db::TDataSet& dataSet = *bindary.GetDataSet();
-  dataSet.Open();
-  dataSet.Append();
-  for (const auto& [column, value] : values) {
-    dataSet.FieldByName(column)->SetAsString(value);
-  }
-  dataSet.Post();
-}
-}  // namespace
-
-void THostForm::AddUser(const std::string& name) {
-  AppendRow(*Manager->GetUserBindary(), {{Manager->GetUserBindary()->GetUserNameField(), name}});
-}
-
-void THostForm::AddPermission(const std::string& name) {
-  AppendRow(*Manager->GetPermissionBindary(),
-            {{Manager->GetPermissionBindary()->GetPermissionField(), name}});
-}
-
-void THostForm::AddGrantRow(const std::string& user, const std::string& permission) {
-  core::TzylUserAccessBindary& grants = *Manager->GetUserBindary()->GetUserPermissions();
-  AppendRow(grants, {{grants.GetUserNameField(), user}, {grants.GetPermissionField(), permission}});
-}
-
 DialogTest::DialogTest()
     : Module("security_dialog_tests",
              {&FormResources(), &pkg::ImageResources(), &HostResources()}) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/SecurityManager.h"
+#include "core/testing/StoreRows.h"
 #include "platform/web/Application.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/testing/TestSession.h"
@@ -38,11 +39,6 @@ class THostForm : public web::TIWAppForm {
   void DialogUserEdited(rtl::TObject* Sender, std::string UserName);
   void DialogUserDeleted(rtl::TObject* Sender, std::string UserName);
 
-  // Rows for the store's tables, written straight into the data sets.
-  void AddUser(const std::string& name);
-  void AddPermission(const std::string& name);
-  void AddGrantRow(const std::string& user, const std::string& permission);
-
  private:
   void Record(const char* what, rtl::TObject* sender, const std::string& name);
 };
@@ -53,6 +49,8 @@ class DialogTest : public ::testing::Test {
   DialogTest();
   // The host form stays shown below the pages it opens.
   THostForm& Host() { return *FHost; }
+  // Rows written straight into the host's store.
+  core::testing::TStoreRows Rows() { return core::testing::TStoreRows(*FHost->Manager); }
   // Opens the administration page from the host form.
   TIWSecDlgForm& OpenDialog();
 

@@ -17,11 +17,11 @@ const char* const kSelectionButtons[] = {
 class Page : public DialogTest {
  protected:
   Page() {
-    Host().AddUser("alice");
-    Host().AddUser("bob");
-    Host().AddUser("carol");
-    Host().AddPermission("Read");
-    Host().AddPermission("Write");
+    Rows().AddUser("alice");
+    Rows().AddUser("bob");
+    Rows().AddUser("carol");
+    Rows().AddPermission("Read");
+    Rows().AddPermission("Write");
     Host().Manager->GetUserBindary()->GetUserPermissions()->AddPermission("alice", "Read");
   }
   TIWSecDlgForm& Form() { return Browser.ActiveFormAs<TIWSecDlgForm>(); }
@@ -214,7 +214,7 @@ TEST_F(Page, EventsReachTheHostWithTheComponentAsSender) {
 
 TEST_F(Page, NamesAreShownEscapedAndLookedUpByTheirKeys) {
   const std::string hostile = "<img src=x onerror=alert(1)>";
-  Host().AddUser(hostile);
+  Rows().AddUser(hostile);
   TIWSecDlgForm& form = OpenDialog();
   EXPECT_EQ(Browser.Html().find("<img src=x"), std::string::npos);
   EXPECT_NE(Browser.Html().find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);

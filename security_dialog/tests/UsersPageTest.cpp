@@ -1,12 +1,10 @@
 // The Users page: users listed with their grants, added and edited through the user editor,
 // removed with their grants, and permissions granted and revoked.
 #include "core/DefaultStore.h"
+#include "core/testing/TestStores.h"
 #include "platform/db/SQLiteConnection.h"
 #include "security_dialog/tests/HostForm.h"
 #include "security_dialog/uIWEditUserForm.h"
-
-#include <unistd.h>
-#include <filesystem>
 
 namespace secdlg::testing {
 namespace {
@@ -14,11 +12,11 @@ namespace {
 class UsersPage : public DialogTest {
  protected:
   UsersPage() {
-    Host().AddUser("alice");
-    Host().AddUser("bob");
-    Host().AddPermission("Read");
-    Host().AddPermission("Write");
-    Host().AddGrantRow("alice", "Read");
+    Rows().AddUser("alice");
+    Rows().AddUser("bob");
+    Rows().AddPermission("Read");
+    Rows().AddPermission("Write");
+    Rows().AddGrantRow("alice", "Read");
   }
   TIWSecDlgForm& Form() { return *FForm; }
   void Open() { FForm = &OpenDialog(); }
@@ -44,11 +42,11 @@ class UsersPage : public DialogTest {
 using Paths = std::vector<std::string>;
 
 TEST_F(UsersPage, GrantsAreShownUnderTheirUserMatchedExactly) {
-  Host().AddGrantRow("Alice", "Write");   // other case
-  Host().AddGrantRow("alice ", "Write");  // trailing blank
-  Host().AddGrantRow("bob", "Write");
-  Host().AddGrantRow("alice", "Write");
-  Host().AddUser("carol");  // no grants
+  Rows().AddGrantRow("Alice", "Write");   // other case
+  Rows().AddGrantRow("alice ", "Write");  // trailing blank
+  Rows().AddGrantRow("bob", "Write");
+  Rows().AddGrantRow("alice", "Write");
+  Rows().AddUser("carol");  // no grants
   Open();
   EXPECT_EQ(TreePaths(*Form().tvUsers),
             (Paths{"alice", "alice/Read", "alice/Write", "bob", "bob/Write", "carol"}));
@@ -77,7 +75,7 @@ TEST_F(UsersPage, AddPermissonGrantsToTheUserOfTheSelectionAndAppendsTheChildLas
 }
 
 TEST_F(UsersPage, RemovePermissionTakesOutOnlyThatItem) {
-  Host().AddGrantRow("alice", "Write");
+  Rows().AddGrantRow("alice", "Write");
   Open();
   Browser.ClickTreeItem("tvPermissions", 0);
   Browser.ClickTreeItem("tvUsers", 1);  // alice/Read
@@ -253,35 +251,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The whole round on the embedded SQLite store: what the page did is in the file afterwards.
 TEST_F(DialogTest, AnAdministratorsRoundIsStoredInSQLite) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("secdlg-users-" + std::to_string(getpid()) + ".db");
-  {
-    auto* connection = new db::TSQLiteConnection(&Host());
-    connection->SetDatabaseName(path.string());
-    core::CreateDefaultStore(*connection);
-    core::BindDefaultStore(*Host().Manager, *connection, Host());
-    Host().AddPermission("Read");
-    TIWSecDlgForm& form = OpenDialog();
-    Browser.Click("btAddUser");
-    Browser.Type("edUserName", "frank");
-    Browser.Type("edPassword", "frank's secret");
-    Browser.Type("edVerify", "frank's secret");
-    Browser.Click("cbOK");
-    Browser.ClickTreeItem("tvUsers", 0);
-    Browser.ClickTreeItem("tvPermissions", 0);
-    Browser.Click("btAddPermisson");
-    EXPECT_EQ(form.tvUsers->GetItemCount(), 2);
-  }
+  core::testing::SQLiteStore store;
+  store.Bind(*Host().Manager, Host());
+  Rows().AddPermission("Read");
+  TIWSecDlgForm& form = OpenDialog();
+  Browser.Click("btAddUser");
+  Browser.Type("edUserName", "frank");
+  Browser.Type("edPassword", "frank's secret");
+  Browser.Type("edVerify", "frank's secret");
+  Browser.Click("cbOK");
+  Browser.ClickTreeItem("tvUsers", 0);
+  Browser.ClickTreeItem("tvPermissions", 0);
+  Browser.Click("btAddPermisson");
+  EXPECT_EQ(form.tvUsers->GetItemCount(), 2);
+
   db::TSQLiteConnection check(nullptr);
-  check.SetDatabaseName(path.string());
+  check.SetDatabaseName(store.Path.string());
   core::TzylSecurityManager reader(nullptr);
   rtl::TComponent owner(nullptr);
   core::BindDefaultStore(reader, check, owner);
   EXPECT_TRUE(reader.GetUserBindary()->GetUserPermissions()->HasGrant("frank", "Read"));
   EXPECT_TRUE(reader.Login("frank", "frank's secret"));
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    std::filesystem::remove(path.string() + suffix);
-  }
 }
 
 }  // namespace

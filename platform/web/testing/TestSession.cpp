@@ -198,6 +198,30 @@ const Response& TTestSession::Post(const TFormFields& fields, bool async) {
   return FResponse;
 }
 
+void TTestSession::SetField(TFormFields& fields, const std::string& name,
+                            const std::string& value) {
+  for (auto& [key, existing] : fields) {
+    if (key == name) {
+      existing = value;
+      return;
+    }
+  }
+  fields.emplace_back(name, value);
+}
+
+void TTestSession::RemoveField(TFormFields& fields, const std::string& name) {
+  std::erase_if(fields, [&](const auto& field) { return field.first == name; });
+}
+
+std::string TTestSession::FieldOf(const TFormFields& fields, const std::string& name) {
+  for (const auto& [key, value] : fields) {
+    if (key == name) {
+      return value;
+    }
+  }
+  return {};
+}
+
 std::string TTestSession::ErrorMessage() const {
   return FPage.ElementText("IW_Error");
 }
@@ -257,13 +281,8 @@ void TTestSession::RequireUsable(const THtmlTag& tag, const std::string& id) con
 
 void TTestSession::PostEvent(const std::string& control, const std::string& item) {
   TFormFields fields = FPage.Fields();
-  for (auto& [name, value] : fields) {
-    if (name == "IW_Event") {
-      value = control;
-    } else if (name == "IW_Item") {
-      value = item;
-    }
-  }
+  SetField(fields, "IW_Event", control);
+  SetField(fields, "IW_Item", item);
   Post(fields);
 }
 
@@ -314,11 +333,7 @@ void TTestSession::Type(const std::string& edit, const std::string& text) {
     return;
   }
   TFormFields fields = FPage.Fields();
-  for (auto& [name, value] : fields) {
-    if (name == "IW_Event") {
-      value = edit;
-    }
-  }
+  SetField(fields, "IW_Event", edit);
   ApplyAsyncAnswer(Post(fields, true));
 }
 

@@ -94,6 +94,12 @@ class TTestSession {
   // Sends a post-back, or an asynchronous event, with exactly these fields.
   const Response& Post(const TFormFields& fields, bool async = false);
   const Response& Send(Request request);
+  // Forging fields for Post: gives the first field of that name the value (adding the field when
+  // there is none), removes every field of that name, reads the first one's value (empty when
+  // there is none).
+  static void SetField(TFormFields& fields, const std::string& name, const std::string& value);
+  static void RemoveField(TFormFields& fields, const std::string& name);
+  static std::string FieldOf(const TFormFields& fields, const std::string& name);
 
  private:
   template <class T, class O>

@@ -8,28 +8,10 @@
 namespace web::tests {
 namespace {
 
-void SetField(TFormFields& fields, const std::string& name, const std::string& value) {
-  for (auto& [key, existing] : fields) {
-    if (key == name) {
-      existing = value;
-      return;
-    }
-  }
-  fields.emplace_back(name, value);
-}
-
-void RemoveField(TFormFields& fields, const std::string& name) {
-  std::erase_if(fields, [&](const auto& field) { return field.first == name; });
-}
-
-std::string FieldOf(const TFormFields& fields, const std::string& name) {
-  for (const auto& [key, value] : fields) {
-    if (key == name) {
-      return value;
-    }
-  }
-  return {};
-}
+// The harness's field forging, under short names.
+constexpr auto SetField = &web::testing::TTestSession::SetField;
+constexpr auto RemoveField = &web::testing::TTestSession::RemoveField;
+constexpr auto FieldOf = &web::testing::TTestSession::FieldOf;
 
 using PostBacks = WebTest;
 

@@ -1,0 +1,37 @@
+// Rows written straight into a security manager's tables, through its data sets and under the
+// column names its bindaries hold, so that tests set a store up without the manager's operations
+// (which refuse, for instance, a grant of a permission that does not exist).
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "core/SecurityManager.h"
+#include "platform/rtl/Variant.h"
+
+namespace core::testing {
+
+class TStoreRows {
+ public:
+  explicit TStoreRows(TzylSecurityManager& manager) : FManager(manager) {}
+
+  // The bindary's data set, opened when it is closed.
+  static db::TDataSet& Table(TzylBindary& bindary);
+
+  // An enabled user who never signed in; the manager stores the hash of a non-empty password.
+  void AddUser(const std::string& name, const std::string& password = "", bool enabled = true);
+  void AddGroup(const std::string& name);
+  void AddPermission(const std::string& name);
+  // A user's grant row as it is stored, whether or not user and permission exist.
+  void AddGrantRow(const std::string& user, const std::string& permission);
+
+ private:
+  // Appends and posts a row of (column, value) pairs to the bindary's table.
+  static void AddRow(TzylBindary& bindary,
+                     std::initializer_list<std::pair<std::string, rtl::Variant>> values);
+
+  TzylSecurityManager& FManager;
+};
+
+}  // namespace core::testing
