@@ -3,11 +3,13 @@
 #include "security_dialog/uIWSecDlgForm.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/Html.h"
 #include "platform/web/InternalFiles.h"
 #include "platform/web/Session.h"
+#include "security_dialog/uIWEditGroupForm.h"
 #include "security_dialog/uIWEditUserForm.h"
 
 namespace secdlg {
@@ -186,6 +188,13 @@ void TIWSecDlgForm::SelectItem(web::TIWTreeView& tree, int& rememberedIndex,
   clicked.SetCaption(kHighlightOpen + web::EscapeHtml(KeyOf(clicked)) + kHighlightClose);
 }
 
+web::TIWTreeViewItem* TIWSecDlgForm::SelectRemembered(web::TIWTreeView& tree, int rememberedIndex) {
+  if (rememberedIndex >= 0 && rememberedIndex < tree.GetItemCount()) {
+    tree.SetSelectedItem(tree.GetItem(rememberedIndex));
+  }
+  return tree.GetSelectedItem();
+}
+
 void TIWSecDlgForm::tvUsersTreeItemClick(rtl::TObject*, web::TIWTreeViewItem* ATreeViewItem) {
   SelectItem(*tvUsers, tvUsersIndex, *ATreeViewItem);
 }
@@ -226,6 +235,23 @@ TIWSecDlgForm::TGrantPane TIWSecDlgForm::UsersPane() {
           grants.GetUserNameField(),       *tvUserMembers,           tvUserMembersIndex, false};
 }
 
+TIWSecDlgForm::TGrantPane TIWSecDlgForm::GroupsPane() {
+  core::TzylGroupBindary& groups = *Manager().GetGroupBindary();
+  core::TzylGroupAccessBindary& grants = *groups.GetGroupPermissions();
+  return {{*tvGroups, tvGroupsIndex, groups},
+          groups.GetGroupNameField(),
+          kGroupsImage,
+          grants,
+          grants.GetGroupNameField(),
+          *tvGroupMembers,
+          tvGroupMembersIndex,
+          true};
+}
+
+TIWSecDlgForm::THolderPane TIWSecDlgForm::MembershipPane() {
+  return {*tvGroupMembers, tvGroupMembersIndex, *Manager().GetGroupBindary()};
+}
+
 // --- Holder trees
 
 void TIWSecDlgForm::BuildHolderTree(web::TIWTreeView& tree,
@@ -264,6 +290,42 @@ void TIWSecDlgForm::RebuildGrantPane(const TGrantPane& pane) {
     return AddItem(pane.Tree, nullptr, name, pane.HolderImage, true);
   };
   BuildHolderTree(pane.Tree, nextHolder, grantsByHolder, kPermissionImage);
+}
+
+TIWSecDlgForm::TChildrenByHolder TIWSecDlgForm::MembersByGroup() {
+  // Where each user name stands in the users list; a shared name stands in several places.
+  std::unordered_map<std::string, std::vector<int>> userPlaces;
+  for (int i = 0; i < tvUserMembers->GetItemCount(); ++i) {
+    userPlaces[KeyOf(*tvUserMembers->GetItem(i))].push_back(i);
+  }
+  core::TzylGroupMembershipBindary& bindary =
+      *Manager().GetGroupBindary()->GetGroupMembershipBindary();
+  db::TDataSet& memberships = *bindary.GetDataSet();
+  const db::TField* user = memberships.FieldByName(bindary.GetUserNameField());
+  const db::TField* group = memberships.FieldByName(bindary.GetGroupNameField());
+  std::unordered_map<std::string, std::vector<int>> placesByGroup;
+  std::unordered_set<std::string> pairs;
+  for (memberships.First(); !memberships.GetEof(); memberships.Next()) {
+    const std::string userName = user->GetAsString();
+    const auto places = userPlaces.find(userName);
+    std::string groupName = group->GetAsString();
+    // A name holds no NUL, so the joined pair is unambiguous.
+    if (places == userPlaces.end() || !pairs.insert(userName + '\0' + groupName).second) {
+      continue;
+    }
+    std::vector<int>& members = placesByGroup[std::move(groupName)];
+    members.insert(members.end(), places->second.begin(), places->second.end());
+  }
+  TChildrenByHolder membersByGroup;
+  for (auto& [groupName, places] : placesByGroup) {
+    std::sort(places.begin(), places.end());
+    std::vector<std::string>& members = membersByGroup[groupName];
+    members.reserve(places.size());
+    for (const int place : places) {
+      members.push_back(KeyOf(*tvUserMembers->GetItem(place)));
+    }
+  }
+  return membersByGroup;
 }
 
 // --- Users page
@@ -354,10 +416,7 @@ void TIWSecDlgForm::btEditUserClick(rtl::TObject*) {
   if (!FFlags.EditUsers) {
     return;
   }
-  if (tvUsersIndex >= 0 && tvUsersIndex < tvUsers->GetItemCount()) {
-    tvUsers->SetSelectedItem(tvUsers->GetItem(tvUsersIndex));
-  }
-  web::TIWTreeViewItem* selected = tvUsers->GetSelectedItem();
+  web::TIWTreeViewItem* selected = SelectRemembered(*tvUsers, tvUsersIndex);
   if (selected == nullptr) {
     return;
   }
@@ -381,24 +440,14 @@ void TIWSecDlgForm::btRemoveClick(rtl::TObject*) {
   if (!FFlags.DeleteUsers || selected == nullptr || selected->GetParent() != nullptr) {
     return;
   }
-  const std::string user = KeyOf(*selected);
-  if (RemoveHolder(UsersPane(), user)) {
-    FOnUserDeleted(this, user);
-  }
-  tvUsersIndex = -1;
+  RemoveHolder(UsersPane(), KeyOf(*selected), FOnUserDeleted);
   RefreshUsers();
   RefreshGroups();
   RefreshMembership();
 }
 
 void TIWSecDlgForm::btAddPermissonClick(rtl::TObject*) {
-  const TGrantPane pane = UsersPane();
-  AddUnderSelectedHolder(
-      pane, *tvPermissions,
-      [&](const std::string& user, const std::string& permission) {
-        return pane.Grants.AddPermission(user, permission);
-      },
-      kPermissionImage);
+  GrantSelected(UsersPane(), *tvPermissions);
 }
 
 void TIWSecDlgForm::btRemovePermissionClick(rtl::TObject*) {
@@ -428,6 +477,15 @@ void TIWSecDlgForm::AddUnderSelectedHolder(
   AddItem(pane.Tree, holder, KeyOf(*child), childImage, false);
 }
 
+void TIWSecDlgForm::GrantSelected(const TGrantPane& pane, const web::TIWTreeView& permissions) {
+  AddUnderSelectedHolder(
+      pane, permissions,
+      [&pane](const std::string& holder, const std::string& permission) {
+        return pane.Grants.AddPermission(holder, permission);
+      },
+      kPermissionImage);
+}
+
 void TIWSecDlgForm::RevokeSelected(const TGrantPane& pane) {
   web::TIWTreeViewItem* permission = pane.Tree.GetSelectedItem();
   const std::string& holder = KeyOf(*permission->GetParent());
@@ -440,12 +498,16 @@ void TIWSecDlgForm::RevokeSelected(const TGrantPane& pane) {
   pane.Index = -1;
 }
 
-bool TIWSecDlgForm::RemoveHolder(const TGrantPane& pane, const std::string& holder) {
+void TIWSecDlgForm::RemoveHolder(const TGrantPane& pane, std::string holder,
+                                 const TzylUserEvent& deleted) {
   const int count = pane.Tree.GetItemCount();
   for (int i = 0; i < count; ++i) {
     (void)pane.Grants.RemovePermission(holder, KeyOf(*pane.Tree.GetItem(i)));
   }
-  return DeleteByKey(pane.Holders, holder);
+  if (DeleteByKey(pane.Holders, holder)) {
+    deleted(this, holder);
+  }
+  pane.Index = -1;
 }
 
 bool TIWSecDlgForm::DeleteByKey(core::TzylBindary& bindary, const std::string& key) {
@@ -468,11 +530,70 @@ void TIWSecDlgForm::RefreshFromUserSubForm(rtl::TObject*, std::string UserName) 
 
 // --- Groups page
 
-void TIWSecDlgForm::RefreshGroups() {}
-void TIWSecDlgForm::btAddGroupClick(rtl::TObject*) {}
-void TIWSecDlgForm::btEditGroupClick(rtl::TObject*) {}
-void TIWSecDlgForm::btRemovePermGroupClick(rtl::TObject*) {}
-void TIWSecDlgForm::btAddPermGroupClick(rtl::TObject*) {}
+void TIWSecDlgForm::RefreshGroups() {
+  RebuildGrantPane(GroupsPane());
+}
+
+void BindGroupEditor(TIWEditGroupForm& editor, const core::TzylGroupBindary& groups) {
+  editor.edGroupName->SetDataField(groups.GetGroupNameField());
+  editor.edGroupDescription->SetDataField(groups.GetGroupDescriptionField());
+  editor.dsGroups->SetDataSet(groups.GetDataSet());
+}
+
+std::unique_ptr<TIWEditGroupForm> TIWSecDlgForm::CreateGroupEditor() {
+  std::unique_ptr<TIWEditGroupForm> editor = GetSession().CreateForm<TIWEditGroupForm>();
+  BindGroupEditor(*editor, *Manager().GetGroupBindary());
+  editor->SetOnChange(TzylGroupEvent(this, &TIWSecDlgForm::RefreshFromGroupSubForm));
+  return editor;
+}
+
+void TIWSecDlgForm::btAddGroupClick(rtl::TObject*) {
+  if (!FFlags.AddGroups) {
+    return;
+  }
+  std::unique_ptr<TIWEditGroupForm> editor = CreateGroupEditor();
+  Manager().GetGroupBindary()->GetDataSet()->Append();
+  FGroupState = TGroupState::groupAdd;
+  GetSession().Show(std::move(editor));
+}
+
+void TIWSecDlgForm::btEditGroupClick(rtl::TObject*) {
+  if (!FFlags.EditGroups) {
+    return;
+  }
+  const web::TIWTreeViewItem* selected = SelectRemembered(*tvGroups, tvGroupsIndex);
+  core::TzylGroupBindary& groups = *Manager().GetGroupBindary();
+  if (selected == nullptr || selected->GetParent() != nullptr ||
+      !groups.LocateKey(KeyOf(*selected))) {
+    return;
+  }
+  std::unique_ptr<TIWEditGroupForm> editor = CreateGroupEditor();
+  groups.GetDataSet()->Edit();
+  FGroupState = TGroupState::groupEdit;
+  GetSession().Show(std::move(editor));
+}
+
+void TIWSecDlgForm::btAddPermGroupClick(rtl::TObject*) {
+  GrantSelected(GroupsPane(), *tvPermGroups);
+}
+
+// Both remove buttons: the kind of the selected item decides, whichever button was clicked.
+void TIWSecDlgForm::btRemovePermGroupClick(rtl::TObject*) {
+  const web::TIWTreeViewItem* selected = tvGroups->GetSelectedItem();
+  if (selected == nullptr) {
+    return;
+  }
+  if (selected->GetParent() != nullptr) {
+    RevokeSelected(GroupsPane());
+    return;
+  }
+  if (!FFlags.DeleteGroups) {
+    return;
+  }
+  RemoveHolder(GroupsPane(), KeyOf(*selected), FOnGroupDeleted);
+  RefreshGroups();
+  RefreshMembership();
+}
 
 void TIWSecDlgForm::RefreshFromGroupSubForm(rtl::TObject*, std::string GroupName) {
   RefreshUsers();
@@ -485,9 +606,47 @@ void TIWSecDlgForm::RefreshFromGroupSubForm(rtl::TObject*, std::string GroupName
 
 // --- Membership page
 
-void TIWSecDlgForm::RefreshMembership() {}
-void TIWSecDlgForm::btAddPermMembersClick(rtl::TObject*) {}
-void TIWSecDlgForm::btRemovePermMembersClick(rtl::TObject*) {}
-void TIWSecDlgForm::btRemoveMembersClick(rtl::TObject*) {}
+// Adds the member level to the group tree that RefreshGroups has just rebuilt.
+void TIWSecDlgForm::RefreshMembership() {
+  const int groups = tvGroupMembers->GetItemCount();
+  int next = 0;
+  BuildHolderTree(
+      *tvGroupMembers, [&]() { return next < groups ? tvGroupMembers->GetItem(next++) : nullptr; },
+      MembersByGroup(), kUserImage);
+}
+
+void TIWSecDlgForm::btAddPermMembersClick(rtl::TObject*) {
+  core::TzylGroupMembershipBindary& members =
+      *Manager().GetGroupBindary()->GetGroupMembershipBindary();
+  AddUnderSelectedHolder(
+      MembershipPane(), *tvUserMembers,
+      [&](const std::string& group, const std::string& user) {
+        return members.AddMember(user, group);
+      },
+      kUserImage);
+}
+
+void TIWSecDlgForm::btRemovePermMembersClick(rtl::TObject*) {
+  const web::TIWTreeViewItem* member = tvGroupMembers->GetSelectedItem();
+  if (member == nullptr || member->GetParent() == nullptr) {
+    return;
+  }
+  Manager().GetGroupBindary()->GetGroupMembershipBindary()->RemoveMember(
+      KeyOf(*member), KeyOf(*member->GetParent()));
+  RefreshGroups();
+  RefreshMembership();
+}
+
+// Deletes the user record alone: its grants and memberships stay, and no event is raised.
+void TIWSecDlgForm::btRemoveMembersClick(rtl::TObject*) {
+  const web::TIWTreeViewItem* user = tvUserMembers->GetSelectedItem();
+  if (!FFlags.DeleteUsers || user == nullptr ||
+      !DeleteByKey(*Manager().GetUserBindary(), KeyOf(*user))) {
+    return;
+  }
+  RefreshUsers();
+  RefreshGroups();
+  RefreshMembership();
+}
 
 }  // namespace secdlg

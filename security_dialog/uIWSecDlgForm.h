@@ -23,6 +23,7 @@
 
 namespace secdlg {
 
+class TIWEditGroupForm;
 class TIWEditUserForm;
 
 enum class TUserState { userEdit, userAdd };
@@ -162,6 +163,9 @@ class TIWSecDlgForm : public web::TIWAppForm {
   // The selection mechanism shared by the six trees.
   static void SelectItem(web::TIWTreeView& tree, int& rememberedIndex,
                          web::TIWTreeViewItem& clicked);
+  // The edit handlers trust the remembered index: its item becomes the tree's selected item, which
+  // is returned (null for none).
+  static web::TIWTreeViewItem* SelectRemembered(web::TIWTreeView& tree, int rememberedIndex);
   // Render steps: one tree's remove and edit buttons from its remembered selection.
   static void EnableTreeButtons(web::TIWTreeView& tree, int rememberedIndex,
                                 web::TIWButton& removeRoot, bool mayRemoveRoot,
@@ -186,6 +190,8 @@ class TIWSecDlgForm : public web::TIWAppForm {
     bool ListHasChildren;  // groups show their members there, users nothing
   };
   TGrantPane UsersPane();
+  TGrantPane GroupsPane();
+  THolderPane MembershipPane();
   // The manager every handler works through; raises rtl::Exception when there is none.
   core::TzylSecurityManager& Manager() const;
 
@@ -200,11 +206,17 @@ class TIWSecDlgForm : public web::TIWAppForm {
   // Both trees of a grant pane from the holders' table and one pass over the grants: the grants
   // keep the table's order and its duplicates. The data sets are left at their end.
   static void RebuildGrantPane(const TGrantPane& pane);
+  // The members of each group in the order of the users list, each stored pair once; every user
+  // of a shared name is listed. Pairs whose user is not listed are left out.
+  TChildrenByHolder MembersByGroup();
 
   // The user editor, bound (BindUserEditor) to the users table.
   std::unique_ptr<TIWEditUserForm> CreateUserEditor();
   // The values Add User gives a new user record, each for a column that is named.
   void FillNewUser(db::TDataSet& users) const;
+  // The group editor, bound (BindGroupEditor) to the groups table and reporting to
+  // RefreshFromGroupSubForm.
+  std::unique_ptr<TIWEditGroupForm> CreateGroupEditor();
 
   // Children of holders, the same on the three pages.
   // Puts the item selected in `candidates` under the selected holder (or the holder of a selected
@@ -213,11 +225,14 @@ class TIWSecDlgForm : public web::TIWAppForm {
       const THolderPane& pane, const web::TIWTreeView& candidates,
       const std::function<bool(const std::string& holder, const std::string& child)>& store,
       const char* childImage);
+  // Grants the permission selected in `permissions` to the selected holder, as above.
+  static void GrantSelected(const TGrantPane& pane, const web::TIWTreeView& permissions);
   // Revokes the selected grant and takes it out of the tree.
   static void RevokeSelected(const TGrantPane& pane);
-  // Revokes from `holder` every permission whose key the tree shows, then deletes the holder's
-  // record; whether there was one to delete.
-  static bool RemoveHolder(const TGrantPane& pane, const std::string& holder);
+  // Revokes from `holder` every permission whose key the pane's tree shows, ignoring the results,
+  // then deletes the holder's record and, when there was one, raises `deleted` (user and group
+  // events are of one type). The remembered selection is forgotten; the caller rebuilds.
+  void RemoveHolder(const TGrantPane& pane, std::string holder, const TzylUserEvent& deleted);
   // Deletes the record of that key; whether there was one.
   static bool DeleteByKey(core::TzylBindary& bindary, const std::string& key);
 
@@ -235,5 +250,8 @@ class TIWSecDlgForm : public web::TIWAppForm {
 // What Add User and Edit User bind the user editor to: each of its data-aware controls to its
 // column of the users table, and dsUsers to the users data set.
 void BindUserEditor(TIWEditUserForm& editor, const core::TzylUserBindary& users);
+// What Add Group and Edit Group bind the group editor to: its two edits to the groups table's name
+// and description columns, and dsGroups to the groups data set.
+void BindGroupEditor(TIWEditGroupForm& editor, const core::TzylGroupBindary& groups);
 
 }  // namespace secdlg

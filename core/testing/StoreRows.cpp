@@ -42,4 +42,14 @@ void TStoreRows::AddGrantRow(const std::string& user, const std::string& permiss
   AddRow(grants, {{grants.GetUserNameField(), user}, {grants.GetPermissionField(), permission}});
 }
 
+void TStoreRows::AddGroupGrantRow(const std::string& group, const std::string& permission) {
+  TzylGroupAccessBindary& grants = *FManager.GetGroupBindary()->GetGroupPermissions();
+  AddRow(grants, {{grants.GetGroupNameField(), group}, {grants.GetPermissionField(), permission}});
+}
+
+void TStoreRows::AddMemberRow(const std::string& user, const std::string& group) {
+  TzylGroupMembershipBindary& members = *FManager.GetGroupBindary()->GetGroupMembershipBindary();
+  AddRow(members, {{members.GetUserNameField(), user}, {members.GetGroupNameField(), group}});
+}
+
 }  // namespace core::testing

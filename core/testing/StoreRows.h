@@ -25,6 +25,9 @@ class TStoreRows {
   void AddPermission(const std::string& name);
   // A user's grant row as it is stored, whether or not user and permission exist.
   void AddGrantRow(const std::string& user, const std::string& permission);
+  // A group's grant row and a membership row, likewise as stored.
+  void AddGroupGrantRow(const std::string& group, const std::string& permission);
+  void AddMemberRow(const std::string& user, const std::string& group);
 
  private:
   // Appends and posts a row of (column, value) pairs to the bindary's table.

@@ -63,12 +63,9 @@ struct GroupEditorKind {
   static const std::string& NameColumn(core::TzylSecurityManager& manager) {
     return manager.GetGroupBindary()->GetGroupNameField();
   }
-  // The page opens no group editor yet: this is the binding its group pages are to give.
+  // As Add Group and Edit Group bind it.
   static void Bind(Form& editor, core::TzylSecurityManager& manager) {
-    const core::TzylGroupBindary& groups = *manager.GetGroupBindary();
-    editor.edGroupName->SetDataField(groups.GetGroupNameField());
-    editor.edGroupDescription->SetDataField(groups.GetGroupDescriptionField());
-    editor.dsGroups->SetDataSet(groups.GetDataSet());
+    BindGroupEditor(editor, *manager.GetGroupBindary());
   }
 };
 

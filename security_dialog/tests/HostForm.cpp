@@ -24,6 +24,9 @@ void THostForm::HostFormCreate(rtl::TObject*) {
   Dialog->SetOnUserAdded(TzylUserEvent(this, &THostForm::DialogUserAdded));
   Dialog->SetOnUserEdited(TzylUserEvent(this, &THostForm::DialogUserEdited));
   Dialog->SetOnUserDeleted(TzylUserEvent(this, &THostForm::DialogUserDeleted));
+  Dialog->SetOnGroupAdded(TzylGroupEvent(this, &THostForm::DialogGroupAdded));
+  Dialog->SetOnGroupEdited(TzylGroupEvent(this, &THostForm::DialogGroupEdited));
+  Dialog->SetOnGroupDeleted(TzylGroupEvent(this, &THostForm::DialogGroupDeleted));
 }
 
 void THostForm::btSecurityClick(rtl::TObject*) {
@@ -42,6 +45,15 @@ void THostForm::DialogUserEdited(rtl::TObject* Sender, std::string UserName) {
 void THostForm::DialogUserDeleted(rtl::TObject* Sender, std::string UserName) {
   Record("deleted", Sender, UserName);
 }
+void THostForm::DialogGroupAdded(rtl::TObject* Sender, std::string GroupName) {
+  Record("group added", Sender, GroupName);
+}
+void THostForm::DialogGroupEdited(rtl::TObject* Sender, std::string GroupName) {
+  Record("group edited", Sender, GroupName);
+}
+void THostForm::DialogGroupDeleted(rtl::TObject* Sender, std::string GroupName) {
+  Record("group deleted", Sender, GroupName);
+}
 
 DialogTest::DialogTest()
     : Module("security_dialog_tests",
@@ -54,6 +66,17 @@ DialogTest::DialogTest()
 TIWSecDlgForm& DialogTest::OpenDialog() {
   Browser.Click("btSecurity");
   return Browser.ActiveFormAs<TIWSecDlgForm>();
+}
+
+std::vector<std::string> DialogTest::TreePaths(const web::TIWTreeView& tree) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < tree.GetItemCount(); ++i) {
+    const web::TIWTreeViewItem& item = *tree.GetItem(i);
+    const std::string& key = TIWSecDlgForm::KeyOf(item);
+    paths.push_back(
+        item.GetParent() != nullptr ? TIWSecDlgForm::KeyOf(*item.GetParent()) + "/" + key : key);
+  }
+  return paths;
 }
 
 }  // namespace secdlg::testing

@@ -20,6 +20,8 @@ namespace secdlg::testing {
 
 const rtl::TResourceTable& HostResources();
 
+using Paths = std::vector<std::string>;
+
 class THostForm : public web::TIWAppForm {
   RTL_CLASS(THostForm)
 
@@ -38,6 +40,9 @@ class THostForm : public web::TIWAppForm {
   void DialogUserAdded(rtl::TObject* Sender, std::string UserName);
   void DialogUserEdited(rtl::TObject* Sender, std::string UserName);
   void DialogUserDeleted(rtl::TObject* Sender, std::string UserName);
+  void DialogGroupAdded(rtl::TObject* Sender, std::string GroupName);
+  void DialogGroupEdited(rtl::TObject* Sender, std::string GroupName);
+  void DialogGroupDeleted(rtl::TObject* Sender, std::string GroupName);
 
  private:
   void Record(const char* what, rtl::TObject* sender, const std::string& name);
@@ -53,6 +58,8 @@ class DialogTest : public ::testing::Test {
   core::testing::TStoreRows Rows() { return core::testing::TStoreRows(*FHost->Manager); }
   // Opens the administration page from the host form.
   TIWSecDlgForm& OpenDialog();
+  // The keys of the tree's items as "parent/child" paths, in list order.
+  static std::vector<std::string> TreePaths(const web::TIWTreeView& tree);
 
   web::testing::TScopedModule Module;
   web::WebApplication Application;

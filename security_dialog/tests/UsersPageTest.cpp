@@ -23,23 +23,10 @@ class UsersPage : public DialogTest {
   core::TzylUserBindary& Users() { return *Host().Manager->GetUserBindary(); }
   core::TzylUserAccessBindary& Grants() { return *Users().GetUserPermissions(); }
   db::TDataSet& UsersData() { return *Users().GetDataSet(); }
-  // The captions of the tree's items as "parent/child" paths, in list order.
-  static std::vector<std::string> TreePaths(const web::TIWTreeView& tree) {
-    std::vector<std::string> paths;
-    for (int i = 0; i < tree.GetItemCount(); ++i) {
-      const web::TIWTreeViewItem& item = *tree.GetItem(i);
-      paths.push_back(item.GetParent() != nullptr ? TIWSecDlgForm::KeyOf(*item.GetParent()) + "/" +
-                                                        TIWSecDlgForm::KeyOf(item)
-                                                  : TIWSecDlgForm::KeyOf(item));
-    }
-    return paths;
-  }
 
  private:
   TIWSecDlgForm* FForm = nullptr;
 };
-
-using Paths = std::vector<std::string>;
 
 TEST_F(UsersPage, GrantsAreShownUnderTheirUserMatchedExactly) {
   Rows().AddGrantRow("Alice", "Write");   // other case
@@ -221,32 +208,54 @@ INSTANTIATE_TEST_SUITE_P(
 struct ForbiddenRow {
   const char* Name;
   void (TzylIWSecurityDlg::*Forbid)(bool);
+  const char* Tree;  // whose first item is selected before the click
   void (TIWSecDlgForm::*Handler)(rtl::TObject*);
 };
 
-class ForbiddenActions : public UsersPage, public ::testing::WithParamInterface<ForbiddenRow> {};
+class ForbiddenActions : public UsersPage, public ::testing::WithParamInterface<ForbiddenRow> {
+ protected:
+  ForbiddenActions() {
+    Rows().AddGroup("Staff");
+    Rows().AddGroupGrantRow("Staff", "Read");
+    Rows().AddMemberRow("alice", "Staff");
+  }
+};
 
 // A click that reaches the server although its button was disabled changes nothing.
 TEST_P(ForbiddenActions, DoNothingOnTheServer) {
   (Host().Dialog->*GetParam().Forbid)(false);
   Open();
-  Browser.ClickTreeItem("tvUsers", 0);
+  Browser.ClickTreeItem(GetParam().Tree, 0);
   (Form().*GetParam().Handler)(nullptr);
   EXPECT_EQ(&Browser.ActiveForm(), &Form());
-  EXPECT_EQ(UsersData().GetState(), db::TDataSetState::dsBrowse);
+  core::TzylGroupBindary& groups = *Host().Manager->GetGroupBindary();
+  for (db::TDataSet* table : {&UsersData(), groups.GetDataSet()}) {
+    EXPECT_EQ(table->GetState(), db::TDataSetState::dsBrowse);
+  }
   EXPECT_EQ(UsersData().GetRecordCount(), 2);
+  EXPECT_EQ(groups.GetDataSet()->GetRecordCount(), 1);
   EXPECT_TRUE(Grants().HasGrant("alice", "Read"));
+  EXPECT_TRUE(groups.GetGroupPermissions()->HasGrant("Staff", "Read"));
+  EXPECT_TRUE(groups.GetGroupMembershipBindary()->LocateKey(rtl::VarArrayOf({"alice", "Staff"})));
   EXPECT_TRUE(Host().Events.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, ForbiddenActions,
-    ::testing::Values(ForbiddenRow{"AddUser", &TzylIWSecurityDlg::SetCanAddUser,
+    ::testing::Values(ForbiddenRow{"AddUser", &TzylIWSecurityDlg::SetCanAddUser, "tvUsers",
                                    &TIWSecDlgForm::btAddUserClick},
-                      ForbiddenRow{"EditUser", &TzylIWSecurityDlg::SetCanEditUser,
+                      ForbiddenRow{"EditUser", &TzylIWSecurityDlg::SetCanEditUser, "tvUsers",
                                    &TIWSecDlgForm::btEditUserClick},
-                      ForbiddenRow{"RemoveUser", &TzylIWSecurityDlg::SetCanDeleteUser,
-                                   &TIWSecDlgForm::btRemoveClick}),
+                      ForbiddenRow{"RemoveUser", &TzylIWSecurityDlg::SetCanDeleteUser, "tvUsers",
+                                   &TIWSecDlgForm::btRemoveClick},
+                      ForbiddenRow{"AddGroup", &TzylIWSecurityDlg::SetCanAddGroup, "tvGroups",
+                                   &TIWSecDlgForm::btAddGroupClick},
+                      ForbiddenRow{"EditGroup", &TzylIWSecurityDlg::SetCanEditGroup, "tvGroups",
+                                   &TIWSecDlgForm::btEditGroupClick},
+                      ForbiddenRow{"RemoveGroup", &TzylIWSecurityDlg::SetCanDeleteGroup, "tvGroups",
+                                   &TIWSecDlgForm::btRemovePermGroupClick},
+                      ForbiddenRow{"RemoveOnMembership", &TzylIWSecurityDlg::SetCanDeleteUser,
+                                   "tvUserMembers", &TIWSecDlgForm::btRemoveMembersClick}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 // The whole round on the embedded SQLite store: what the page did is in the file afterwards.
