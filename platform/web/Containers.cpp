@@ -19,10 +19,8 @@ void AppendColorDeclaration(std::string& style, const char* property, TColor col
   }
 }
 
-void AppendTabId(std::string& out, const TIWTabControl& tabs, size_t index) {
-  AppendEscaped(out, tabs.GetName());
-  out += "-t";
-  AppendNumber(out, static_cast<int64_t>(index));
+std::string TabId(const TIWTabControl& tabs, size_t index) {
+  return tabs.GetName() + "-t" + std::to_string(index);
 }
 
 }  // namespace
@@ -60,10 +58,9 @@ std::string TIWRegion::BoxStyle() const {
 void TIWRegion::Render(TRenderContext& context) const {
   std::string style = BoxStyle();
   context.AppendContainerStyle(style);
-  context.OpenElement("div", *this, "iw-region", style);
-  context.Out() += '>';
+  context.OpenControl("div", *this, "iw-region", style);
   context.RenderChildren(this);
-  context.Out() += "</div>";
+  context.Html().Close();
 }
 
 // --- TIWTabControl ------------------------------------------------------------------------------
@@ -141,33 +138,36 @@ void TIWTabControl::Render(TRenderContext& context) const {
   const std::vector<TIWTabPage*> pages = GetPages();
   const int shown = ShownPage();
   const bool enabled = context.IsEnabled(*this);
-  std::string& out = context.Out();
-  context.OpenElement("div", *this, "iw-tabs", TabStripStyle());
-  out += "><div role=\"tablist\" class=\"iw-tablist\"";
-  context.AppendAccessibleName(*this);
-  out += '>';
+  THtmlWriter& html = context.Html();
+  context.OpenControl("div", *this, "iw-tabs", TabStripStyle());
+  html.Open("div");
+  html.Attribute("role", "tablist");
+  html.Attribute("class", "iw-tablist");
+  context.AccessibleName(*this);
   for (size_t i = 0; i < pages.size(); ++i) {
     if (!pages[i]->GetVisible()) {
       continue;
     }
     const bool selected = static_cast<int>(i) == shown;
-    out += "<button type=\"button\" role=\"tab\" id=\"";
-    AppendTabId(out, *this, i);
-    out += "\" aria-controls=\"";
-    AppendEscaped(out, pages[i]->GetName());
-    out += selected ? "\" aria-selected=\"true\" tabindex=\"0\""
-                    : "\" aria-selected=\"false\" tabindex=\"-1\"";
-    out += enabled ? ">" : " disabled>";
-    AppendEscaped(out, pages[i]->GetTitle());
-    out += "</button>";
+    html.Open("button");
+    html.Attribute("type", "button");
+    html.Attribute("role", "tab");
+    html.Attribute("id", TabId(*this, i));
+    html.Attribute("aria-controls", pages[i]->GetName());
+    html.Attribute("aria-selected", selected ? "true" : "false");
+    html.Attribute("tabindex", selected ? 0 : -1);
+    html.Flag("disabled", !enabled);
+    html.Text(pages[i]->GetTitle());
+    html.Close();
   }
-  out += "</div>";
+  html.Close();
   context.RenderChildren(this);
-  out += "<input type=\"hidden\" name=\"";
-  AppendEscaped(out, GetName());
-  out += "\" value=\"";
-  AppendNumber(out, shown);
-  out += "\"></div>";
+  html.Open("input");
+  html.Attribute("type", "hidden");
+  html.Attribute("name", GetName());
+  html.Attribute("value", shown);
+  html.Close();
+  html.Close();
   context.Record(*this, {.TakesValue = true});
 }
 
@@ -218,14 +218,13 @@ void TIWTabPage::Render(TRenderContext& context) const {
   }
   std::string style = BoxStyle();
   context.AppendContainerStyle(style);
-  std::string& out = context.Out();
-  context.OpenElement("div", *this, "iw-tabpage", style, false);
-  out += " role=\"tabpanel\" aria-labelledby=\"";
-  AppendTabId(out, *tabs, index);
-  out += '"';
-  out += static_cast<int>(index) == tabs->ShownPage() ? ">" : " hidden>";
+  THtmlWriter& html = context.Html();
+  context.OpenControl("div", *this, "iw-tabpage", style, false);
+  html.Attribute("role", "tabpanel");
+  html.Attribute("aria-labelledby", TabId(*tabs, index));
+  html.Flag("hidden", static_cast<int>(index) != tabs->ShownPage());
   context.RenderChildren(this);
-  out += "</div>";
+  html.Close();
 }
 
 }  // namespace web

@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "platform/rtl/ClassBuilder.h"
-#include "platform/web/Html.h"
 
 namespace web {
 namespace {
@@ -194,19 +193,21 @@ void TIWDBCheckBox::Render(TRenderContext& context) const {
   const bool submits = context.IsEnabled(*this) && (!FBinding.IsBound() || FBinding.IsEditing());
   std::string style;
   GetFont().AppendCss(style);
-  context.OpenElement("label", *this, "iw-check", style);
-  std::string& out = context.Out();
-  out += "><input type=\"checkbox\" name=\"";
-  AppendEscaped(out, GetName());
-  out += "\" value=\"on\"";
-  out += GetChecked() ? " checked" : "";
-  out += submits ? "" : " disabled";
+  THtmlWriter& html = context.Html();
+  context.OpenControl("label", *this, "iw-check", style);
+  html.Open("input");
+  html.Attribute("type", "checkbox");
+  html.Attribute("name", GetName());
+  html.Attribute("value", "on");
+  html.Flag("checked", GetChecked());
+  html.Flag("disabled", !submits);
   if (FCaption.empty()) {
-    context.AppendAccessibleName(*this);
+    context.AccessibleName(*this);
   }
-  out += "> ";
-  AppendEscaped(out, FCaption);
-  out += "</label>";
+  html.Close();
+  html.Text(" ");
+  html.Text(FCaption);
+  html.Close();
   context.Record(*this, {.TakesValue = submits});
 }
 

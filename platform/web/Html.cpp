@@ -5,32 +5,31 @@
 
 namespace web {
 
+const char* ReferenceFor(char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\'':
+      return "&#39;";
+    default:
+      return nullptr;
+  }
+}
+
 void AppendEscaped(std::string& out, std::string_view text) {
   size_t plain = 0;  // start of the run of characters that need no reference
   for (size_t i = 0; i < text.size(); ++i) {
-    const char* reference = nullptr;
-    switch (text[i]) {
-      case '&':
-        reference = "&amp;";
-        break;
-      case '<':
-        reference = "&lt;";
-        break;
-      case '>':
-        reference = "&gt;";
-        break;
-      case '"':
-        reference = "&quot;";
-        break;
-      case '\'':
-        reference = "&#39;";
-        break;
-      default:
-        continue;
+    if (const char* reference = ReferenceFor(text[i])) {
+      out.append(text.substr(plain, i - plain));
+      out += reference;
+      plain = i + 1;
     }
-    out.append(text.substr(plain, i - plain));
-    out += reference;
-    plain = i + 1;
   }
   out.append(text.substr(plain));
 }

@@ -9,16 +9,35 @@
 namespace web {
 namespace {
 
-void AppendHidden(std::string& out, std::string_view name, std::string_view value) {
-  out += "<input type=\"hidden\" name=\"";
-  out += name;
-  out += "\" value=\"";
-  AppendEscaped(out, value);
-  out += "\">";
+void WriteHidden(THtmlWriter& html, std::string_view name, std::string_view value) {
+  html.Open("input");
+  html.Attribute("type", "hidden");
+  html.Attribute("name", name);
+  html.Attribute("value", value);
+  html.Close();
 }
 
-void AppendBody(std::string& out, const TIWAppForm& form, TRenderRecord& record) {
-  TRenderContext context(form, form.GetLayoutMgr(), out, record);
+void WriteHead(THtmlWriter& html, const TIWAppForm& form) {
+  html.Open("head");
+  html.Open("meta");
+  html.Attribute("charset", "utf-8");
+  html.Close();
+  html.Open("title");
+  html.Text(form.GetTitle());
+  html.Close();
+  html.Open("link");
+  html.Attribute("rel", "stylesheet");
+  html.Attribute("href", kStyleSheetURL);
+  html.Close();
+  html.Open("script");
+  html.Attribute("src", kScriptURL);
+  html.Flag("defer");
+  html.Close();
+  html.Close();
+}
+
+void WriteBody(THtmlWriter& html, const TIWAppForm& form, TRenderRecord& record) {
+  TRenderContext context(form, form.GetLayoutMgr(), html, record);
   std::string style = "position:relative;";
   if (form.GetWidth() > 0) {
     style += "width:";
@@ -31,52 +50,73 @@ void AppendBody(std::string& out, const TIWAppForm& form, TRenderRecord& record)
     style += "px;";
   }
   context.AppendContainerStyle(style);
-  out += "<div class=\"iw-body\" style=\"";
-  AppendEscaped(out, style);
-  out += "\">";
+  html.Open("div");
+  html.Attribute("class", "iw-body");
+  html.Attribute("style", style);
   context.RenderChildren(nullptr);
-  out += "</div>";
+  html.Close();
 }
 
 }  // namespace
 
 std::string RenderDocument(const TIWAppForm& form, const std::string& token,
                            const std::string& message, TRenderRecord& record) {
-  std::string out;
-  out.reserve(4096);
-  out += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>";
-  AppendEscaped(out, form.GetTitle());
-  out += "</title><link rel=\"stylesheet\" href=\"";
-  out += kStyleSheetURL;
-  out += "\"><script src=\"";
-  out += kScriptURL;
-  out += "\" defer></script></head>\n<body";
-  out += form.GetLockUntilLoaded() ? " class=\"iw-loading\">" : ">";
-  out += "<form id=\"IW_Form\" class=\"iw-form\" method=\"post\" action=\"/\"";
-  out += form.GetLockOnSubmit() ? " data-lock>" : ">";
-  AppendHidden(out, "IW_FormId", std::to_string(record.FormInstance));
-  AppendHidden(out, "IW_Seq", std::to_string(record.Sequence));
-  AppendHidden(out, "IW_Token", token);
-  AppendHidden(out, "IW_Event", "");
-  AppendHidden(out, "IW_Item", "");
+  THtmlWriter html;
+  html.Reserve(4096);
+  html.Doctype();
+  html.Open("html");
+  html.Attribute("lang", "en");
+  WriteHead(html, form);
+  html.Text("\n");
+  html.Open("body");
+  if (form.GetLockUntilLoaded()) {
+    html.Attribute("class", "iw-loading");
+  }
+  html.Open("form");
+  html.Attribute("id", "IW_Form");
+  html.Attribute("class", "iw-form");
+  html.Attribute("method", "post");
+  html.Attribute("action", "/");
+  html.Flag("data-lock", form.GetLockOnSubmit());
+  WriteHidden(html, "IW_FormId", std::to_string(record.FormInstance));
+  WriteHidden(html, "IW_Seq", std::to_string(record.Sequence));
+  WriteHidden(html, "IW_Token", token);
+  WriteHidden(html, "IW_Event", "");
+  WriteHidden(html, "IW_Item", "");
   // Enter in a text box submits through the first submit button; a disabled one stops that
   // from clicking a real button.
-  out +=
-      "<button type=\"submit\" class=\"iw-default\" disabled hidden tabindex=\"-1\" "
-      "aria-hidden=\"true\"></button>";
-  out += "<div id=\"IW_Error\" class=\"iw-error\" role=\"alert\"";
-  out += message.empty() ? " hidden>" : ">";
-  AppendEscaped(out, message);
-  out += "</div>\n";
-  AppendBody(out, form, record);
-  out += "</form><div class=\"iw-lock\" aria-hidden=\"true\"></div></body></html>\n";
-  return out;
+  html.Open("button");
+  html.Attribute("type", "submit");
+  html.Attribute("class", "iw-default");
+  html.Flag("disabled");
+  html.Flag("hidden");
+  html.Attribute("tabindex", -1);
+  html.Attribute("aria-hidden", "true");
+  html.Close();
+  html.Open("div");
+  html.Attribute("id", "IW_Error");
+  html.Attribute("class", "iw-error");
+  html.Attribute("role", "alert");
+  html.Flag("hidden", message.empty());
+  html.Text(message);
+  html.Close();
+  html.Text("\n");
+  WriteBody(html, form, record);
+  html.Close();  // form
+  html.Open("div");
+  html.Attribute("class", "iw-lock");
+  html.Attribute("aria-hidden", "true");
+  html.Close();
+  html.Close();  // body
+  html.Close();  // html
+  html.Text("\n");
+  return html.Take();
 }
 
 std::string RenderControls(const TIWAppForm& form, TRenderRecord& record) {
-  std::string out;
-  AppendBody(out, form, record);
-  return out;
+  THtmlWriter html;
+  WriteBody(html, form, record);
+  return html.Take();
 }
 
 }  // namespace web

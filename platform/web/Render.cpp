@@ -1,6 +1,10 @@
-// The render context: placement through the layout, placeholders for hidden controls, the record
-// of the rendered page and accessible names.
+// The element writer and the render context: placement through the layout, placeholders for
+// hidden controls, the record of the rendered page and accessible names.
 #include "platform/web/Render.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
 
 #include "platform/web/Control.h"
 #include "platform/web/Form.h"
@@ -9,9 +13,80 @@
 
 namespace web {
 
+// --- THtmlWriter --------------------------------------------------------------------------------
+
+void THtmlWriter::Reserve(size_t bytes) {
+  if (static_cast<size_t>(FEnd - FNext) < bytes) {
+    Grow(bytes);
+  }
+}
+
+std::string THtmlWriter::Take() {
+  if (!FOpen.empty()) {
+    throw std::logic_error("The output was taken while <" + std::string(FOpen.back().View()) +
+                           "> was still open");
+  }
+  FBuffer.resize(Length());
+  std::string out = std::move(FBuffer);
+  FBuffer = std::string();
+  FNext = FEnd = FBuffer.data();
+  return out;
+}
+
+void THtmlWriter::AttributeWithReferences(TMarkupName name, std::string_view value) {
+  const std::string_view text = name.View();
+  char* at = Claim(1 + text.size() + 2);
+  *at++ = ' ';
+  at = Copy(at, text);
+  *at++ = '=';
+  *at = '"';
+  PutWithReferences(value);
+  *Claim(1) = '"';
+}
+
+void THtmlWriter::PutWithReferences(std::string_view text) {
+  for (const char c : text) {
+    if (const char* reference = ReferenceFor(c)) {
+      Put(reference);
+    } else {
+      *Claim(1) = c;
+    }
+  }
+}
+
+std::string_view THtmlWriter::Digits(char (&digits)[24], int64_t value) {
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return {digits, static_cast<size_t>(result.ptr - digits)};
+}
+
+void THtmlWriter::Grow(size_t bytes) {
+  const size_t length = Length();
+  FBuffer.resize(std::max(FBuffer.size() * 2, std::max<size_t>(length + bytes, 256)));
+  FNext = FBuffer.data() + length;
+  FEnd = FBuffer.data() + FBuffer.size();
+}
+
+void THtmlWriter::ThrowAttributeOutsideStartTag(TMarkupName name) const {
+  throw std::logic_error(
+      "Attribute " + std::string(name.View()) +
+      (FOpen.empty() ? " written outside any element"
+                     : " written after the content of <" + std::string(FOpen.back().View()) + ">"));
+}
+
+void THtmlWriter::ThrowContentInVoidElement() const {
+  throw std::logic_error("Content written inside the void element <" +
+                         std::string(FOpen.back().View()) + ">");
+}
+
+void THtmlWriter::ThrowCloseWithoutOpen() {
+  throw std::logic_error("Close without an open element");
+}
+
+// --- TRenderContext -----------------------------------------------------------------------------
+
 TRenderContext::TRenderContext(const TIWAppForm& form, const TIWContainerLayout* layout,
-                               std::string& out, TRenderRecord& record)
-    : FForm(form), FLayout(layout), FOut(out), FRecord(record) {
+                               THtmlWriter& html, TRenderRecord& record)
+    : FForm(form), FLayout(layout), FHtml(html), FRecord(record) {
   for (int i = 0; i < form.GetComponentCount(); ++i) {
     const auto* control = dynamic_cast<const TIWControl*>(form.GetComponent(i));
     if (control != nullptr && control->GetVisible()) {
@@ -23,16 +98,21 @@ TRenderContext::TRenderContext(const TIWAppForm& form, const TIWContainerLayout*
 }
 
 void TRenderContext::RenderControl(const TIWControl& control) {
-  const size_t begin = FOut.size();
+  const size_t begin = FHtml.Offset();
+  const size_t depth = FHtml.Depth();
   if (control.GetVisible()) {
     control.Render(*this);
   } else {
     // A placeholder keeps the element's place, so an asynchronous answer can show it later.
-    FOut += "<span id=\"";
-    AppendEscaped(FOut, control.GetName());
-    FOut += "\" hidden></span>";
+    FHtml.Open("span");
+    FHtml.Attribute("id", control.GetName());
+    FHtml.Flag("hidden");
+    FHtml.Close();
   }
-  FRecord.Spans[control.GetName()] = {begin, FOut.size()};
+  if (FHtml.Depth() != depth) {
+    throw std::logic_error(control.GetName() + " did not close exactly the elements it opened");
+  }
+  FRecord.Spans[control.GetName()] = {begin, FHtml.Offset()};
 }
 
 void TRenderContext::RenderChildren(const TIWContainer* container) {
@@ -55,17 +135,12 @@ bool TRenderContext::IsEnabled(const TIWControl& control) const {
   return control.GetEnabled() && FDisabledContainers == 0;
 }
 
-void TRenderContext::OpenElement(std::string_view tag, const TIWControl& control,
+void TRenderContext::OpenControl(TMarkupName tag, const TIWControl& control,
                                  std::string_view cssClass, std::string_view style, bool placed) {
-  FOut += '<';
-  FOut += tag;
-  FOut += " id=\"";
-  AppendEscaped(FOut, control.GetName());
-  FOut += '"';
+  FHtml.Open(tag);
+  FHtml.Attribute("id", control.GetName());
   if (!cssClass.empty()) {
-    FOut += " class=\"";
-    FOut += cssClass;
-    FOut += '"';
+    FHtml.Attribute("class", cssClass);
   }
   std::string placement;
   if (placed && FLayout != nullptr) {
@@ -73,26 +148,20 @@ void TRenderContext::OpenElement(std::string_view tag, const TIWControl& control
   } else if (placed) {
     TIWContainerLayout::AppendDesignPlacement(placement, control);
   }
-  FOut += " style=\"";
-  AppendEscaped(FOut, placement);
-  AppendEscaped(FOut, style);
-  FOut += '"';
+  placement += style;
+  FHtml.Attribute("style", placement);
   if (!control.GetHint().empty()) {
-    FOut += " title=\"";
-    AppendEscaped(FOut, control.GetHint());
-    FOut += '"';
+    FHtml.Attribute("title", control.GetHint());
   }
 }
 
-void TRenderContext::AppendAccessibleName(const TIWControl& control) {
+void TRenderContext::AccessibleName(const TIWControl& control) {
   if (const auto it = FLabels.find(&control); it != FLabels.end()) {
-    FOut += " aria-labelledby=\"";
-    AppendEscaped(FOut, it->second->GetName());
+    FHtml.Attribute("aria-labelledby", it->second->GetName());
   } else {
-    FOut += " aria-label=\"";
-    AppendEscaped(FOut, control.GetHint().empty() ? control.GetName() : control.GetHint());
+    FHtml.Attribute("aria-label",
+                    control.GetHint().empty() ? control.GetName() : control.GetHint());
   }
-  FOut += '"';
 }
 
 void TRenderContext::AppendContainerStyle(std::string& style) const {

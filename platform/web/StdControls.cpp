@@ -127,11 +127,9 @@ const rtl::TClassInfo& TIWLabel::StaticClassInfo() {
 TIWLabel::TIWLabel(rtl::TComponent* AOwner) : TIWControl(AOwner) {}
 
 void TIWLabel::Render(TRenderContext& context) const {
-  context.OpenElement("span", *this, "iw-label", FontStyle(*this));
-  std::string& out = context.Out();
-  out += '>';
-  AppendEscaped(out, DisplayCaption());
-  out += "</span>";
+  context.OpenControl("span", *this, "iw-label", FontStyle(*this));
+  context.Html().Text(DisplayCaption());
+  context.Html().Close();
 }
 
 void TIWLabel::Notification(rtl::TComponent* component, rtl::TOperation operation) {
@@ -170,22 +168,17 @@ void TIWButton::SetClickScript(std::string value) {
 
 void TIWButton::Render(TRenderContext& context) const {
   const bool enabled = context.IsEnabled(*this);
-  context.OpenElement("button", *this, "iw-button", FontStyle(*this));
-  std::string& out = context.Out();
-  out += " type=\"submit\" name=\"IW_Event\" value=\"";
-  AppendEscaped(out, GetName());
-  out += '"';
-  if (!enabled) {
-    out += " disabled";
-  }
+  THtmlWriter& html = context.Html();
+  context.OpenControl("button", *this, "iw-button", FontStyle(*this));
+  html.Attribute("type", "submit");
+  html.Attribute("name", "IW_Event");
+  html.Attribute("value", GetName());
+  html.Flag("disabled", !enabled);
   if (!FConfirmation.empty()) {
-    out += " data-confirm=\"";
-    AppendEscaped(out, FConfirmation);
-    out += '"';
+    html.Attribute("data-confirm", FConfirmation);
   }
-  out += '>';
-  AppendEscaped(out, FCaption);
-  out += "</button>";
+  html.Text(FCaption);
+  html.Close();
   context.Record(*this, {.Actionable = enabled});
 }
 
@@ -219,42 +212,37 @@ bool TIWEdit::SubmitsValue(const TRenderContext& context) const {
 }
 
 void TIWEdit::Render(TRenderContext& context) const {
-  std::string& out = context.Out();
+  THtmlWriter& html = context.Html();
   if (!FEditable) {
-    context.OpenElement("span", *this, "iw-edit iw-static", FontStyle(*this));
-    out += '>';
+    context.OpenControl("span", *this, "iw-edit iw-static", FontStyle(*this));
     if (!FPasswordPrompt) {
-      AppendEscaped(out, DisplayText());
+      html.Text(DisplayText());
     }
-    out += "</span>";
+    html.Close();
     return;
   }
   const bool enabled = context.IsEnabled(*this);
   const bool submits = SubmitsValue(context);
   const bool async = enabled && FOnAsyncKeyUp.Assigned();
-  context.OpenElement("input", *this, "iw-edit", FontStyle(*this));
-  out += FPasswordPrompt ? " type=\"password\"" : " type=\"text\"";
+  context.OpenControl("input", *this, "iw-edit", FontStyle(*this));
+  html.Attribute("type", FPasswordPrompt ? "password" : "text");
   if (submits) {
-    out += " name=\"";
-    AppendEscaped(out, GetName());
-    out += '"';
+    html.Attribute("name", GetName());
   }
   if (!FPasswordPrompt) {  // a password never travels back to the browser
-    out += " value=\"";
-    AppendEscaped(out, DisplayText());
-    out += '"';
+    html.Attribute("value", DisplayText());
   }
   if (FMaxLength > 0) {
-    out += " maxlength=\"";
-    AppendNumber(out, FMaxLength);
-    out += '"';
+    html.Attribute("maxlength", FMaxLength);
   }
-  out += FReadOnly ? " readonly" : "";
-  out += enabled ? "" : " disabled";
-  out += FRequired ? " required" : "";
-  out += async ? " data-async=\"keyup\"" : "";
-  context.AppendAccessibleName(*this);
-  out += '>';
+  html.Flag("readonly", FReadOnly);
+  html.Flag("disabled", !enabled);
+  html.Flag("required", FRequired);
+  if (async) {
+    html.Attribute("data-async", "keyup");
+  }
+  context.AccessibleName(*this);
+  html.Close();
   context.Record(*this, {.Actionable = async, .TakesValue = submits, .Async = async});
 }
 
@@ -292,34 +280,33 @@ TIWRadioGroup::TIWRadioGroup(rtl::TComponent* AOwner) : TIWControl(AOwner) {}
 
 void TIWRadioGroup::Render(TRenderContext& context) const {
   const bool active = FEditable && context.IsEnabled(*this);
-  std::string& out = context.Out();
-  context.OpenElement("div", *this, "iw-radio", FontStyle(*this));
-  out += " role=\"radiogroup\"";
-  context.AppendAccessibleName(*this);
+  THtmlWriter& html = context.Html();
+  context.OpenControl("div", *this, "iw-radio", FontStyle(*this));
+  html.Attribute("role", "radiogroup");
+  context.AccessibleName(*this);
   if (!active) {
-    out += " aria-disabled=\"true\"";
+    html.Attribute("aria-disabled", "true");
   }
-  if (active && FOnClick.Assigned()) {
-    out += " data-submit";
-  }
-  out += '>';
+  html.Flag("data-submit", active && FOnClick.Assigned());
   for (int i = 0; i < FItems.Count(); ++i) {
-    out += "<label class=\"iw-radio-item\"><input type=\"radio\" name=\"";
-    AppendEscaped(out, GetName());
-    out += "\" value=\"";
-    AppendNumber(out, i);
-    out += '"';
-    out += i == FItemIndex ? " checked" : "";
-    out += active ? "" : " disabled";
-    out += "> ";
+    html.Open("label");
+    html.Attribute("class", "iw-radio-item");
+    html.Open("input");
+    html.Attribute("type", "radio");
+    html.Attribute("name", GetName());
+    html.Attribute("value", i);
+    html.Flag("checked", i == FItemIndex);
+    html.Flag("disabled", !active);
+    html.Close();
+    html.Text(" ");
     if (FRawText) {
-      out += FItems[i];  // markup by contract
+      html.Raw(FItems[i]);  // markup by contract
     } else {
-      AppendEscaped(out, FItems[i]);
+      html.Text(FItems[i]);
     }
-    out += "</label>";
+    html.Close();
   }
-  out += "</div>";
+  html.Close();
   context.Record(*this, {.Actionable = active, .TakesValue = active});
 }
 
@@ -351,13 +338,11 @@ const rtl::TClassInfo& TIWImageFile::StaticClassInfo() {
 TIWImageFile::TIWImageFile(rtl::TComponent* AOwner) : TIWControl(AOwner) {}
 
 void TIWImageFile::Render(TRenderContext& context) const {
-  context.OpenElement("img", *this, "iw-image", "");
-  std::string& out = context.Out();
-  out += " src=\"";
-  AppendEscaped(out, FURL);
-  out += "\" alt=\"";
-  AppendEscaped(out, FAltText);
-  out += "\">";
+  THtmlWriter& html = context.Html();
+  context.OpenControl("img", *this, "iw-image", "");
+  html.Attribute("src", FURL);
+  html.Attribute("alt", FAltText);
+  html.Close();
 }
 
 }  // namespace web

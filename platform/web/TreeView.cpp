@@ -157,7 +157,7 @@ void TIWTreeView::SetSelectedItem(TIWTreeViewItem* item) {
   FSelectedItemName = item != nullptr ? item->FName : std::string();
 }
 
-void TIWTreeView::RenderItems(std::string& out) const {
+void TIWTreeView::RenderItems(THtmlWriter& html) const {
   // Child lists as first-child / next-sibling links, in list order.
   const size_t count = FItems.size();
   std::vector<int> firstChild(count, kNone), nextSibling(count, kNone), lastChild(count, kNone);
@@ -174,7 +174,8 @@ void TIWTreeView::RenderItems(std::string& out) const {
   int current = firstTop;
   while (current != kNone || !open.empty()) {
     if (current == kNone) {
-      out += "</ul></li>";
+      html.Close();  // the group
+      html.Close();  // its item
       current = nextSibling[static_cast<size_t>(open.back())];
       open.pop_back();
       continue;
@@ -182,47 +183,50 @@ void TIWTreeView::RenderItems(std::string& out) const {
     const TIWTreeViewItem& item = *FItems[static_cast<size_t>(current)];
     const bool parent = firstChild[static_cast<size_t>(current)] != kNone;
     const bool expanded = parent && (item.FExpanded || !FClientExpand);
-    out += "<li role=\"treeitem\" data-i=\"";
-    AppendNumber(out, item.FId);
-    out += '"';
+    html.Open("li");
+    html.Attribute("role", "treeitem");
+    html.Attribute("data-i", item.FId);
     if (parent) {
-      out += expanded ? " aria-expanded=\"true\"" : " aria-expanded=\"false\"";
+      html.Attribute("aria-expanded", expanded ? "true" : "false");
     }
     if (&item == FSelectedItem) {
-      out += " aria-selected=\"true\"";
+      html.Attribute("aria-selected", "true");
     }
-    out += '>';
     if (parent && FClientExpand) {
-      out += "<span class=\"iw-tg\" aria-hidden=\"true\"></span>";
+      html.Open("span");
+      html.Attribute("class", "iw-tg");
+      html.Attribute("aria-hidden", "true");
+      html.Close();
     }
     const std::string& image = item.GetImageURL(!parent    ? TIWTreeImageState::Childless
                                                 : expanded ? TIWTreeImageState::Expanded
                                                            : TIWTreeImageState::Collapsed);
     if (!image.empty()) {
-      out += "<img src=\"";
-      AppendEscaped(out, image);
+      html.Open("img");
+      html.Attribute("src", image);
       const std::string& other =
           item.GetImageURL(expanded ? TIWTreeImageState::Collapsed : TIWTreeImageState::Expanded);
       if (parent && FClientExpand && !other.empty() && other != image) {
-        out += "\" data-alt=\"";
-        AppendEscaped(out, other);
+        html.Attribute("data-alt", other);
       }
-      out += "\" alt=\"\">";
+      html.Attribute("alt", "");
+      html.Close();
     }
-    out += "<span class=\"iw-c\"";
-    std::string color;
+    html.Open("span");
+    html.Attribute("class", "iw-c");
+    std::string color = "color:";
     if (AppendCssColor(color, item.FFontColor)) {
-      out += " style=\"color:" + color + "\"";
+      html.Attribute("style", color);
     }
-    out += '>';
-    out += item.FCaption;  // markup by contract
-    out += "</span>";
+    html.Raw(item.FCaption);  // markup by contract
+    html.Close();
     if (parent) {
-      out += "<ul role=\"group\">";
+      html.Open("ul");
+      html.Attribute("role", "group");
       open.push_back(current);
       current = firstChild[static_cast<size_t>(current)];
     } else {
-      out += "</li>";
+      html.Close();
       current = nextSibling[static_cast<size_t>(current)];
     }
   }
@@ -230,8 +234,8 @@ void TIWTreeView::RenderItems(std::string& out) const {
 
 void TIWTreeView::Render(TRenderContext& context) const {
   const bool clickable = context.IsEnabled(*this) && FOnTreeItemClick.Assigned();
-  std::string& out = context.Out();
-  out.reserve(out.size() + FItems.size() * 120);
+  THtmlWriter& html = context.Html();
+  html.Reserve(FItems.size() * 160);  // an item with a short caption and a picture: ~140 bytes
   std::string style;
   GetFont().AppendCss(style);
   style += "--iw-img:";
@@ -240,29 +244,39 @@ void TIWTreeView::Render(TRenderContext& context) const {
   std::string cssClass = "iw-tree";
   cssClass += FFrame ? " iw-frame" : "";
   cssClass += FAutoIndent ? "" : " iw-flat";
-  context.OpenElement("div", *this, cssClass, style);
-  out += " data-scroll=\"";
-  AppendNumber(out, FScrollTop);
-  out +=
-      clickable ? "\" data-click><ul role=\"tree\"" : "\"><ul role=\"tree\" aria-disabled=\"true\"";
-  context.AppendAccessibleName(*this);
-  out += '>';
-  RenderItems(out);
-  out += "</ul><input type=\"hidden\" name=\"";
-  AppendEscaped(out, GetName());
-  out += "\" value=\"o=";
+  context.OpenControl("div", *this, cssClass, style);
+  html.Attribute("data-scroll", FScrollTop);
+  html.Flag("data-click", clickable);
+  html.Open("ul");
+  html.Attribute("role", "tree");
+  if (!clickable) {
+    html.Attribute("aria-disabled", "true");
+  }
+  context.AccessibleName(*this);
+  RenderItems(html);
+  html.Close();
+  html.Open("input");
+  html.Attribute("type", "hidden");
+  html.Attribute("name", GetName());
+  html.Attribute("value", BrowserState());
+  html.Close();
+  html.Close();
+  context.Record(*this, {.Actionable = clickable, .TakesValue = true, .ItemLimit = FNextId});
+}
+
+std::string TIWTreeView::BrowserState() const {
+  std::string state = "o=";
   bool first = true;
   for (const auto& item : FItems) {
     if (item->FExpanded) {
-      out += first ? "" : ",";
-      AppendNumber(out, item->FId);
+      state += first ? "" : ",";
+      AppendNumber(state, item->FId);
       first = false;
     }
   }
-  out += ";s=";
-  AppendNumber(out, FScrollTop);
-  out += "\"></div>";
-  context.Record(*this, {.Actionable = clickable, .TakesValue = true, .ItemLimit = FNextId});
+  state += ";s=";
+  AppendNumber(state, FScrollTop);
+  return state;
 }
 
 bool TIWTreeView::AcceptsValue(std::string_view value) const {

@@ -117,7 +117,9 @@ class TIWTreeView : public TIWControl {
 
  private:
   void Renumber(size_t from);
-  void RenderItems(std::string& out) const;
+  void RenderItems(THtmlWriter& html) const;
+  // The value of the hidden input that carries the expanded items and the scroll offset.
+  std::string BrowserState() const;
 
   std::vector<std::unique_ptr<TIWTreeViewItem>> FItems;
   int FNextId = 1;
