@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/db/DataSet.h"
-#include "platform/rtl/Component.h"
+#include "platform/rtl/ComponentRef.h"
 
 namespace db {
 
@@ -16,16 +16,14 @@ class TDataSource : public rtl::TComponent {
 
   TDataSet* GetDataSet() const { return FDataSet; }
   // Any data set, of this owner or another; null unlinks.
-  void SetDataSet(TDataSet* value);
+  void SetDataSet(TDataSet* value) { FDataSet = value; }
   // A disabled data source reports the inactive state, whatever its data set does.
   bool GetEnabled() const { return FEnabled; }
   void SetEnabled(bool value) { FEnabled = value; }
   TDataSetState GetState() const;
 
-  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
-
  private:
-  TDataSet* FDataSet = nullptr;
+  rtl::TComponentRef<TDataSet> FDataSet{this};
   bool FEnabled = true;
 };
 
