@@ -63,13 +63,6 @@ void TIWControl::SetParentComponent(rtl::TComponent* parent) {
   SetParent(container);
 }
 
-void TIWControl::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation == rtl::TOperation::opRemove && component == FParent) {
-    FParent = nullptr;
-  }
-}
-
 TIWAppForm* TIWControl::GetForm() const {
   return dynamic_cast<TIWAppForm*>(GetOwner());
 }

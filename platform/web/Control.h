@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/rtl/Component.h"
+#include "platform/rtl/ComponentRef.h"
 #include "platform/rtl/Strings.h"
 #include "platform/web/Graphics.h"
 #include "platform/web/Render.h"
@@ -56,7 +56,6 @@ class TIWControl : public rtl::TComponent {
   virtual void CheckParent(const TIWContainer& container) const;
   rtl::TComponent* GetParentComponent() const override;
   void SetParentComponent(rtl::TComponent* parent) override;
-  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
 
   // The form that owns the control, or null.
   TIWAppForm* GetForm() const;
@@ -90,7 +89,7 @@ class TIWControl : public rtl::TComponent {
   int FTabOrder = -1;
   std::string FHint;
   TIWFont FFont;
-  TIWContainer* FParent = nullptr;  // not owned; cleared by the removal notice
+  rtl::TComponentRef<TIWContainer> FParent{this};
 };
 
 // A control that nests others. Its children are the form's controls whose parent it is, in

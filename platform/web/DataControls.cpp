@@ -34,25 +34,6 @@ bool IsTrueWord(const std::string& text) {
 
 // --- TIWDataBinding -----------------------------------------------------------------------------
 
-void TIWDataBinding::SetDataSource(db::TDataSource* value) {
-  if (value == FDataSource) {
-    return;
-  }
-  if (FDataSource != nullptr) {
-    FDataSource->RemoveFreeNotification(&FControl);
-  }
-  FDataSource = value;
-  if (FDataSource != nullptr) {
-    FDataSource->FreeNotification(&FControl);
-  }
-}
-
-void TIWDataBinding::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  if (operation == rtl::TOperation::opRemove && component == FDataSource) {
-    FDataSource = nullptr;
-  }
-}
-
 bool TIWDataBinding::IsBound() const {
   return FDataSource != nullptr && FDataSource->GetDataSet() != nullptr;
 }
@@ -109,11 +90,6 @@ void TIWDBEdit::ApplyValue(const std::optional<std::string>& value) {
   field->SetAsString(*value);
 }
 
-void TIWDBEdit::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  TIWEdit::Notification(component, operation);
-  FBinding.Notification(component, operation);
-}
-
 // --- TIWDBLabel ---------------------------------------------------------------------------------
 
 const rtl::TClassInfo& TIWDBLabel::StaticClassInfo() {
@@ -128,11 +104,6 @@ TIWDBLabel::TIWDBLabel(rtl::TComponent* AOwner) : TIWLabel(AOwner) {}
 
 std::string TIWDBLabel::DisplayCaption() const {
   return FBinding.Text(GetCaption());
-}
-
-void TIWDBLabel::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  TIWLabel::Notification(component, operation);
-  FBinding.Notification(component, operation);
 }
 
 // --- TIWDBCheckBox ------------------------------------------------------------------------------
@@ -224,11 +195,6 @@ void TIWDBCheckBox::ApplyValue(const std::optional<std::string>& value) {
   if (db::TField* field = FBinding.IsEditing() ? FBinding.Field() : nullptr) {
     WriteColumn(*field, checked);
   }
-}
-
-void TIWDBCheckBox::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  TIWControl::Notification(component, operation);
-  FBinding.Notification(component, operation);
 }
 
 }  // namespace web

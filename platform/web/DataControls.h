@@ -16,16 +16,14 @@ namespace web {
 // across owners) clears it.
 class TIWDataBinding {
  public:
-  explicit TIWDataBinding(rtl::TComponent& control) : FControl(control) {}
+  explicit TIWDataBinding(rtl::TComponent& control) : FDataSource(&control) {}
   TIWDataBinding(const TIWDataBinding&) = delete;
   TIWDataBinding& operator=(const TIWDataBinding&) = delete;
 
   db::TDataSource* GetDataSource() const { return FDataSource; }
-  void SetDataSource(db::TDataSource* value);
+  void SetDataSource(db::TDataSource* value) { FDataSource = value; }
   const std::string& GetDataField() const { return FDataField; }
   void SetDataField(std::string value) { FDataField = std::move(value); }
-  // Clears the data source when `component` is it and it is going away.
-  void Notification(rtl::TComponent* component, rtl::TOperation operation);
 
   // Whether a data source with a data set is set.
   bool IsBound() const;
@@ -38,8 +36,7 @@ class TIWDataBinding {
   bool IsEditing() const;
 
  private:
-  rtl::TComponent& FControl;
-  db::TDataSource* FDataSource = nullptr;
+  rtl::TComponentRef<db::TDataSource> FDataSource;
   std::string FDataField;
 };
 
@@ -57,7 +54,6 @@ class TIWDBEdit : public TIWEdit {
   // Keeps the submitted text as Text and, while the data set is editing, writes it into the
   // column; a password box submitted empty leaves the column as it was.
   void ApplyValue(const std::optional<std::string>& value) override;
-  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
 
  protected:
   std::string DisplayText() const override;
@@ -77,8 +73,6 @@ class TIWDBLabel : public TIWLabel {
   void SetDataSource(db::TDataSource* value) { FBinding.SetDataSource(value); }
   const std::string& GetDataField() const { return FBinding.GetDataField(); }
   void SetDataField(std::string value) { FBinding.SetDataField(std::move(value)); }
-
-  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
 
  protected:
   std::string DisplayCaption() const override;
@@ -114,7 +108,6 @@ class TIWDBCheckBox : public TIWControl {
   void Render(TRenderContext& context) const override;
   bool AcceptsValue(std::string_view value) const override;
   void ApplyValue(const std::optional<std::string>& value) override;
-  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
 
  private:
   void WriteColumn(db::TField& field, bool checked) const;

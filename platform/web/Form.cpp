@@ -51,23 +51,7 @@ TIWAppForm::TIWAppForm(const TIWFormCreation& creation)
     : TComponent(nullptr), FSession(creation.GetSession()), FInstance(creation.GetInstance()) {}
 
 void TIWAppForm::SetLayoutMgr(TIWContainerLayout* value) {
-  if (value == FLayoutMgr) {
-    return;
-  }
-  if (FLayoutMgr != nullptr) {
-    FLayoutMgr->RemoveFreeNotification(this);
-  }
   FLayoutMgr = value;
-  if (FLayoutMgr != nullptr) {
-    FLayoutMgr->FreeNotification(this);
-  }
-}
-
-void TIWAppForm::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation == rtl::TOperation::opRemove && component == FLayoutMgr) {
-    FLayoutMgr = nullptr;
-  }
 }
 
 void TIWAppForm::Release() {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/rtl/Component.h"
+#include "platform/rtl/ComponentRef.h"
 #include "platform/rtl/Events.h"
 
 namespace web {
@@ -71,8 +71,6 @@ class TIWAppForm : public rtl::TComponent {
   // before becomes active again. Raises EWebError when the form is not shown.
   void Release();
 
-  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
-
   // Framework: reads the resource named after the form's class and runs the create event;
   // raises EWebError when no such resource is registered or when it leaves a published component
   // field unset.
@@ -84,7 +82,7 @@ class TIWAppForm : public rtl::TComponent {
   Session& FSession;
   int FInstance;
   std::string FTitle;
-  TIWContainerLayout* FLayoutMgr = nullptr;
+  rtl::TComponentRef<TIWContainerLayout> FLayoutMgr{this};
   int FWidth = 0;
   int FHeight = 0;
   bool FLockUntilLoaded = false;

@@ -132,13 +132,6 @@ void TIWLabel::Render(TRenderContext& context) const {
   context.Html().Close();
 }
 
-void TIWLabel::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  TIWControl::Notification(component, operation);
-  if (operation == rtl::TOperation::opRemove && component == FForControl) {
-    FForControl = nullptr;
-  }
-}
-
 // --- TIWButton ----------------------------------------------------------------------------------
 
 const rtl::TClassInfo& TIWButton::StaticClassInfo() {

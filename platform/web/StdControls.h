@@ -25,7 +25,6 @@ class TIWLabel : public TIWControl {
 
   void Render(TRenderContext& context) const override;
   const TIWControl* NamedControl() const override { return FForControl; }
-  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
 
  protected:
   // The text shown; a data-aware label shows its column instead.
@@ -33,7 +32,7 @@ class TIWLabel : public TIWControl {
 
  private:
   std::string FCaption;
-  TIWControl* FForControl = nullptr;  // not owned; cleared by the removal notice
+  rtl::TComponentRef<TIWControl> FForControl{this};
 };
 
 // A push button that posts the page back. A click script of the form
