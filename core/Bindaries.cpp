@@ -106,14 +106,14 @@ const rtl::TClassInfo& TzylPermissionBindary::StaticClassInfo() {
 
 // --- TzylBindary
 
+TzylBindary::TzylBindary(TzylSecurityManager& manager)
+    : FManager(manager), FDataSource(this, [this] { FManager.WatchUserPosts(); }) {}
+
 void TzylBindary::SetDataSource(db::TDataSource* value) {
   if (value == FDataSource) {
     return;
   }
   FDataSource = value;
-  if (value != nullptr) {
-    FManager.FreeNotification(value);
-  }
   FManager.WatchUserPosts();
 }
 

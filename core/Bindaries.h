@@ -1,7 +1,8 @@
 // Bindaries: each pairs a data source (whose data set holds one table of the security store) with
 // the names of that table's columns, and answers the store's questions about that table by name.
-// Bindaries are sub-objects of the security manager, streamed nested in it; the manager receives
-// the removal notice of a data source and clears every bindary that refers to it.
+// Bindaries are sub-objects of the security manager, streamed nested in it. A bindary's data source
+// is a guarded reference: its removal notice, which the manager hears, clears it, and the manager
+// then stops watching a users data set it can no longer reach.
 //
 // What the store refuses (each operation then reports false and changes nothing):
 // - AddPermission: a grant that exists already, a permission the permission table does not
@@ -19,6 +20,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
+#include "platform/rtl/ComponentRef.h"
 #include "platform/rtl/Object.h"
 
 namespace core {
@@ -30,7 +32,7 @@ class TzylBindary : public rtl::TPersistent {
   RTL_CLASS(TzylBindary)
 
  public:
-  explicit TzylBindary(TzylSecurityManager& manager) : FManager(manager) {}
+  explicit TzylBindary(TzylSecurityManager& manager);
 
   db::TDataSource* GetDataSource() const { return FDataSource; }
   void SetDataSource(db::TDataSource* value);
@@ -54,7 +56,7 @@ class TzylBindary : public rtl::TPersistent {
 
  private:
   TzylSecurityManager& FManager;
-  db::TDataSource* FDataSource = nullptr;  // not owned; cleared by the manager's removal notice
+  rtl::TComponentRef<db::TDataSource> FDataSource;
 };
 
 // A table of grants: one row per (user or group, permission).

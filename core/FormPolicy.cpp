@@ -69,20 +69,7 @@ const rtl::TClassInfo& TzylFormPolicy::StaticClassInfo() {
 TzylFormPolicy::TzylFormPolicy(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
 
 void TzylFormPolicy::SetSecurityManager(TzylSecurityManager* value) {
-  if (value == FSecurityManager) {
-    return;
-  }
   FSecurityManager = value;
-  if (value != nullptr) {
-    FreeNotification(value);
-  }
-}
-
-void TzylFormPolicy::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  rtl::TComponent::Notification(component, operation);
-  if (operation == rtl::TOperation::opRemove && component == FSecurityManager) {
-    FSecurityManager = nullptr;
-  }
 }
 
 TzylSecurityManager& TzylFormPolicy::RequireManager() const {

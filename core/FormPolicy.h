@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/rtl/Collections.h"
-#include "platform/rtl/Component.h"
+#include "platform/rtl/ComponentRef.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Strings.h"
 
@@ -86,14 +86,12 @@ class TzylFormPolicy : public rtl::TComponent {
   // signed-in user. Component names the form no longer has are skipped.
   void ApplyPolicies();
 
-  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
-
  private:
   TzylSecurityManager& RequireManager() const;
   void ApplyPolicy(TzylPolicyItem& policy, rtl::TComponent& form);
   void ApplyToComponent(TzylPolicyItem& policy, rtl::TComponent& component);
 
-  TzylSecurityManager* FSecurityManager = nullptr;  // not owned
+  rtl::TComponentRef<TzylSecurityManager> FSecurityManager{this};
   std::string FVersion;
   TzylPolicy FPolicies{*this};
   TzylCustomPolicyEvent FOnCustomPolicy;

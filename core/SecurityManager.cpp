@@ -27,26 +27,6 @@ void TzylSecurityManager::Loaded() {
   WatchUserPosts();
 }
 
-void TzylSecurityManager::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  rtl::TComponent::Notification(component, operation);
-  if (operation != rtl::TOperation::opRemove) {
-    return;
-  }
-  for (TzylBindary* bindary : {static_cast<TzylBindary*>(&FUserBindary),
-                               static_cast<TzylBindary*>(FUserBindary.GetUserPermissions()),
-                               static_cast<TzylBindary*>(&FGroupBindary),
-                               static_cast<TzylBindary*>(FGroupBindary.GetGroupPermissions()),
-                               static_cast<TzylBindary*>(FGroupBindary.GetGroupMembershipBindary()),
-                               static_cast<TzylBindary*>(&FPermissionBindary)}) {
-    if (bindary->GetDataSource() == component) {
-      bindary->SetDataSource(nullptr);
-    }
-  }
-  if (component == FWatchedUsers) {
-    FWatchedUsers = nullptr;
-  }
-}
-
 std::vector<std::pair<std::string, TzylBindary*>> TzylSecurityManager::Bindaries() {
   return {{"UserBindary", &FUserBindary},
           {"UserBindary.UserPermissions", FUserBindary.GetUserPermissions()},
@@ -79,7 +59,6 @@ void TzylSecurityManager::WatchUserPosts() {
   FWatchedUsers = users;
   if (users != nullptr) {
     users->AddListener(*this);
-    FreeNotification(users);
   }
 }
 

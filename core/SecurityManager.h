@@ -62,7 +62,6 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   // bindary's data source or its data set may have changed.
   void WatchUserPosts();
 
-  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
   void Loaded() override;
 
  private:
@@ -79,8 +78,8 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   TzylPermissionBindary FPermissionBindary{*this};
   std::string FVersion;
   std::string FCurrentUser;
-  db::TDataSet* FWatchedUsers = nullptr;  // cleared by the removal notice
-  bool FStoringHash = false;              // our own post of a hash: not to be hashed again
+  rtl::TComponentRef<db::TDataSet> FWatchedUsers{this};
+  bool FStoringHash = false;  // our own post of a hash: not to be hashed again
 };
 
 }  // namespace core
