@@ -37,13 +37,6 @@ const rtl::TClassInfo& TIWEditUserForm::StaticClassInfo() {
   return info;
 }
 
-void TIWEditUserForm::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  web::TIWAppForm::Notification(component, operation);
-  if (operation == rtl::TOperation::opRemove && component == SecurityManager) {
-    SecurityManager = nullptr;
-  }
-}
-
 db::TDataSet& TIWEditUserForm::Users() const {
   if (dsUsers->GetDataSet() == nullptr) {
     throw rtl::Exception("The user editor's data source dsUsers has no data set");

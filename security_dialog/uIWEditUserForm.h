@@ -51,9 +51,8 @@ class TIWEditUserForm : public web::TIWAppForm {
   web::TIWButton* btCancel = nullptr;
   db::TDataSource* dsUsers = nullptr;
 
-  // Set by Add User and not used by the editor. Not owned; whoever sets it registers the editor
-  // for the manager's removal notice (FreeNotification), which clears it.
-  core::TzylSecurityManager* SecurityManager = nullptr;
+  // Set by Add User and not used by the editor. Not owned; its removal notice clears it.
+  rtl::TComponentRef<core::TzylSecurityManager> SecurityManager{this};
 
   // Raised by OK after a successful post, with the editor as sender and the name box's text.
   const TzylUserEvent& GetOnChange() const { return FOnChange; }
@@ -70,8 +69,6 @@ class TIWEditUserForm : public web::TIWAppForm {
   void cbOKClick(rtl::TObject* Sender);
   // Cancels the pending insert or edit and closes the editor; OnChange is not raised.
   void btCancelClick(rtl::TObject* Sender);
-
-  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
 
  private:
   // The users data set behind dsUsers; raises rtl::Exception when none is connected.

@@ -59,24 +59,6 @@ TzylIWSecurityDlg::TzylIWSecurityDlg(rtl::TComponent* AOwner) : rtl::TComponent(
   FCanDeleteGroup = true;
 }
 
-void TzylIWSecurityDlg::SetSecurityManager(core::TzylSecurityManager* Value) {
-  if (Value == FSecurityManager) {
-    return;
-  }
-  FSecurityManager = Value;
-  // A manager of another owner sends its removal notice only to those who ask for it.
-  if (Value != nullptr) {
-    FreeNotification(Value);
-  }
-}
-
-void TzylIWSecurityDlg::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
-  rtl::TComponent::Notification(AComponent, Operation);
-  if (Operation == rtl::TOperation::opRemove && AComponent == FSecurityManager) {
-    FSecurityManager = nullptr;
-  }
-}
-
 bool TzylIWSecurityDlg::Execute() {
   if (FSecurityManager == nullptr) {
     throw rtl::Exception("You must specify a Security Controller");
@@ -99,7 +81,6 @@ bool TzylIWSecurityDlg::Execute() {
   FSecurityManager->WatchUserPosts();
 
   form->SecurityManager = FSecurityManager;
-  form->FreeNotification(FSecurityManager);
   form->SetOnUserAdded(TzylUserEvent(this, &TzylIWSecurityDlg::TriggerUserAdded));
   form->SetOnUserDeleted(TzylUserEvent(this, &TzylIWSecurityDlg::TriggerUserDeleted));
   form->SetOnUserEdited(TzylUserEvent(this, &TzylIWSecurityDlg::TriggerUserEdited));

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/SecurityManager.h"
-#include "platform/rtl/Component.h"
+#include "platform/rtl/ComponentRef.h"
 #include "security_dialog/SecurityEvents.h"
 
 namespace secdlg {
@@ -25,7 +25,7 @@ class TzylIWSecurityDlg : public rtl::TComponent {
   bool Execute();
 
   core::TzylSecurityManager* GetSecurityManager() const { return FSecurityManager; }
-  void SetSecurityManager(core::TzylSecurityManager* Value);
+  void SetSecurityManager(core::TzylSecurityManager* Value) { FSecurityManager = Value; }
 
   const std::string& GetFormCaption() const { return FFormCaption; }
   void SetFormCaption(const std::string& value) { FFormCaption = value; }
@@ -71,10 +71,8 @@ class TzylIWSecurityDlg : public rtl::TComponent {
   void TriggerGroupDeleted(rtl::TObject* Sender, std::string GroupName);
   void TriggerGroupEdited(rtl::TObject* Sender, std::string GroupName);
 
-  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
-
  private:
-  core::TzylSecurityManager* FSecurityManager = nullptr;  // not owned
+  rtl::TComponentRef<core::TzylSecurityManager> FSecurityManager{this};
   std::string FFormCaption;
   std::string FUsersCaption;
   std::string FGroupsCaption;

@@ -94,13 +94,6 @@ const rtl::TClassInfo& TIWSecDlgForm::StaticClassInfo() {
   return info;
 }
 
-void TIWSecDlgForm::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  web::TIWAppForm::Notification(component, operation);
-  if (operation == rtl::TOperation::opRemove && component == SecurityManager) {
-    SecurityManager = nullptr;
-  }
-}
-
 // --- Creation and rendering
 
 void TIWSecDlgForm::IWAppFormCreate(rtl::TObject*) {
@@ -403,7 +396,6 @@ void TIWSecDlgForm::btAddUserClick(rtl::TObject*) {
   }
   std::unique_ptr<TIWEditUserForm> editor = CreateUserEditor();
   editor->SecurityManager = SecurityManager;
-  editor->FreeNotification(SecurityManager);
   editor->SetOnChange(TzylUserEvent(this, &TIWSecDlgForm::RefreshFromUserSubForm));
   db::TDataSet& users = *Manager().GetUserBindary()->GetDataSet();
   users.Append();

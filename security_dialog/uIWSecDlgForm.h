@@ -83,8 +83,8 @@ class TIWSecDlgForm : public web::TIWAppForm {
   web::TIWButton* btRemoveMembers = nullptr;
   web::TIWButton* btCloseMembers = nullptr;
 
-  // --- State. The manager is not owned; the form registers for its removal notice.
-  core::TzylSecurityManager* SecurityManager = nullptr;
+  // --- State. The manager is not owned; its removal notice clears the reference.
+  rtl::TComponentRef<core::TzylSecurityManager> SecurityManager{this};
   bool IsPostBack = false;
   int tvUsersIndex = -1;
   int tvPermissionsIndex = -1;
@@ -146,8 +146,6 @@ class TIWSecDlgForm : public web::TIWAppForm {
   void btAddPermMembersClick(rtl::TObject* Sender);
   void btRemovePermMembersClick(rtl::TObject* Sender);
   void btRemoveMembersClick(rtl::TObject* Sender);
-
-  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
 
   // The plain name an item of this form stands for.
   static const std::string& KeyOf(const web::TIWTreeViewItem& item);
