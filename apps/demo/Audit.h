@@ -1,7 +1,8 @@
 // The audit trail a host keeps of the administration page: every user and group that an
-// administrator added, edited or deleted, as a row of the store's audit table (time, the signed-in
-// administrator, the action, the name). Each session keeps its trail on its own connection to the
-// shared file, the one its data sets use.
+// administrator added, edited or deleted, every grant and revoke, and every membership added or
+// removed, as a row of the store's audit table (time, the signed-in administrator, the action,
+// the name). Each session keeps its trail on its own connection to the shared file, the one its
+// data sets use.
 #pragma once
 
 #include <string>
@@ -17,7 +18,7 @@ void CreateAuditTable(db::TSQLiteConnection& connection);
 struct AuditEntry {
   std::string Time;  // "YYYY-MM-DD HH:MM:SS", UTC
   std::string Administrator;
-  std::string Action;  // "User added", "Group deleted", ...
+  std::string Action;  // "User added", "Group deleted", "Permission granted", "Member added", ...
   std::string Name;
 
   // "2026-01-31 13:05:00 admin: User added bob"

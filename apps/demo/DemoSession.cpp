@@ -1,11 +1,43 @@
 // A session's store objects and its record of changes.
 #include "apps/demo/DemoSession.h"
 
+#include <vector>
+
 #include "core/DefaultStore.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/WebError.h"
 
 namespace demo {
+namespace {
+
+// A table whose rows name an item and its holder: a permission granted to a user or a group, a
+// user who is a member of a group.
+struct AuditedTable {
+  db::TDataSet* DataSet;
+  const std::string& ItemField;
+  const std::string& HolderField;
+  const char* ItemKind;     // "Permission", "User"
+  const char* EntryKind;    // "Permission", "Member"
+  const char* HolderKind;   // "user", "group"
+  const char* AddedVerb;    // "granted", "added"
+  const char* RemovedVerb;  // "revoked", "removed"
+};
+
+std::vector<AuditedTable> AuditedTables(core::TzylSecurityManager& manager) {
+  core::TzylUserAccessBindary& userGrants = *manager.GetUserBindary()->GetUserPermissions();
+  core::TzylGroupAccessBindary& groupGrants = *manager.GetGroupBindary()->GetGroupPermissions();
+  core::TzylGroupMembershipBindary& members =
+      *manager.GetGroupBindary()->GetGroupMembershipBindary();
+  return {
+      {userGrants.GetDataSet(), userGrants.GetPermissionField(), userGrants.GetUserNameField(),
+       "Permission", "Permission", "user", "granted", "revoked"},
+      {groupGrants.GetDataSet(), groupGrants.GetPermissionField(), groupGrants.GetGroupNameField(),
+       "Permission", "Permission", "group", "granted", "revoked"},
+      {members.GetDataSet(), members.GetUserNameField(), members.GetGroupNameField(), "User",
+       "Member", "group", "added", "removed"}};
+}
+
+}  // namespace
 
 const rtl::TClassInfo& TDemoSession::StaticClassInfo() {
   static const rtl::TClassInfo info =
@@ -21,12 +53,68 @@ TDemoSession::TDemoSession(DemoContext& context)
       FAudit(*FConnection) {
   FConnection->SetDatabaseName(context.StorePath);
   core::BindDefaultStore(*FManager, *FConnection, *this);
+  for (const AuditedTable& table : AuditedTables(*FManager)) {
+    table.DataSet->SetBeforePost(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforePost));
+    table.DataSet->SetBeforeDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforeDelete));
+    table.DataSet->SetAfterPost(db::TDataSetNotifyEvent(this, &TDemoSession::AuditAfterChange));
+    table.DataSet->SetAfterDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditAfterChange));
+  }
+  db::TDataSet& users = *FManager->GetUserBindary()->GetDataSet();
+  users.SetBeforeDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforeDelete));
+  users.SetAfterDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditAfterChange));
+}
+
+TDemoSession::Change TDemoSession::NamedChange(const std::string& kind, const std::string& verb,
+                                               const std::string& name) {
+  return {kind + " " + verb, name, kind + " " + name + " was " + verb};
 }
 
 void TDemoSession::RecordChange(const std::string& kind, const std::string& verb,
                                 const std::string& name) {
-  FLastEvent = kind + " " + name + " was " + verb;
-  FAudit.Append(FManager->GetCurrentUser(), kind + " " + verb, name);
+  Record(NamedChange(kind, verb, name));
+}
+
+void TDemoSession::Record(const Change& change) {
+  FLastEvent = change.Line;
+  FAudit.Append(FManager->GetCurrentUser(), change.Action, change.Name);
+}
+
+std::optional<TDemoSession::Change> TDemoSession::RowChange(db::TDataSet& table, bool added) const {
+  const core::TzylUserBindary& users = *FManager->GetUserBindary();
+  if (&table == users.GetDataSet()) {
+    const std::string name = table.FieldByName(users.GetUserNameField())->GetAsString();
+    return added ? std::nullopt : std::optional(NamedChange("User", "deleted", name));
+  }
+  for (const AuditedTable& audited : AuditedTables(*FManager)) {
+    if (audited.DataSet != &table) {
+      continue;
+    }
+    const std::string item = table.FieldByName(audited.ItemField)->GetAsString();
+    const std::string verb = added ? audited.AddedVerb : audited.RemovedVerb;
+    const std::string holder = std::string(added ? " to " : " from ") + audited.HolderKind + " " +
+                               table.FieldByName(audited.HolderField)->GetAsString();
+    return Change{std::string(audited.EntryKind) + " " + verb, item + holder,
+                  std::string(audited.ItemKind) + " " + item + " was " + verb + holder};
+  }
+  return std::nullopt;
+}
+
+// The page only appends and deletes grant and membership rows; an edited row adds none.
+void TDemoSession::AuditBeforePost(db::TDataSet* table) {
+  FPendingChange =
+      table->GetState() == db::TDataSetState::dsInsert ? RowChange(*table, true) : std::nullopt;
+}
+
+void TDemoSession::AuditBeforeDelete(db::TDataSet* table) {
+  FPendingChange = RowChange(*table, false);
+}
+
+void TDemoSession::AuditAfterChange(db::TDataSet*) {
+  if (FPendingChange) {
+    const Change change = *std::move(FPendingChange);
+    FPendingChange.reset();
+    Record(change);
+  }
 }
 
 TDemoSession& DemoSessionOf(web::Session& session) {

@@ -1,10 +1,15 @@
 // What every session of the demo holds: its own connection to the shared store file, a security
 // manager bound to the default layout on it, its audit trail on the same connection, and the line
-// that tells what the administration page last did. The application-wide parts (the store's path,
-// the sign-in throttle) live in DemoContext, which outlives every session.
+// that tells what the administration page last did. Added and edited users and groups and removed
+// groups reach the trail through the dialog's events; grants, memberships and removed users
+// through the posts and deletes of the session's own data sets, since the dialog changes those
+// without raising events (the Membership page's Remove deletes a user without OnUserDeleted). The
+// application-wide parts (the store's path, the sign-in throttle) live in DemoContext, which
+// outlives every session.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/demo/Audit.h"
@@ -38,12 +43,33 @@ class TDemoSession : public rtl::TComponent {
   // Sets the line and appends the change to the audit trail as done by the signed-in user.
   void RecordChange(const std::string& kind, const std::string& verb, const std::string& name);
 
+  // Bound to the grant and membership data sets (posts and deletes) and to the users data set
+  // (deletes): the row about to be added or removed is read before the change and recorded once
+  // the store has taken it.
+  void AuditBeforePost(db::TDataSet* table);
+  void AuditBeforeDelete(db::TDataSet* table);
+  void AuditAfterChange(db::TDataSet* table);
+
  private:
+  struct Change {
+    std::string Action;  // the audit entry: "Permission granted", "Edit documents to user erin"
+    std::string Name;
+    std::string Line;  // "Permission Edit documents was granted to user erin"
+  };
+  // "User added bob", and the line "User bob was added".
+  static Change NamedChange(const std::string& kind, const std::string& verb,
+                            const std::string& name);
+  // The change the current row of `table` makes when it is added or removed; none for a table
+  // or change that is not audited this way.
+  std::optional<Change> RowChange(db::TDataSet& table, bool added) const;
+  void Record(const Change& change);
+
   DemoContext& FContext;
   db::TSQLiteConnection* FConnection;   // owned by this
   core::TzylSecurityManager* FManager;  // owned by this
   AuditTrail FAudit;                    // on FConnection
   std::string FLastEvent;
+  std::optional<Change> FPendingChange;  // read before a post or delete, recorded after it
 };
 
 // The demo data of `session`. Raises rtl::EInvalidCast for a session of another application.

@@ -1,4 +1,6 @@
-// The main page's handlers and the audit trail fed by the administration page's events.
+// The main page's handlers and the audit trail fed by the administration page's events. Removed
+// users are not taken from OnUserDeleted: the session records them from the users table's deletes,
+// since the Membership page's Remove deletes a user without that event.
 #include "apps/demo/uDemoMain.h"
 
 #include "apps/demo/DemoSession.h"
@@ -28,8 +30,6 @@ void TDemoMainForm::DemoMainFormCreate(rtl::TObject* /*Sender*/) {
   SecurityDlg->SetSecurityManager(&DemoSessionOf(GetSession()).Manager());
   SecurityDlg->SetOnUserAdded(secdlg::TzylUserEvent(this, &TDemoMainForm::SecurityDlgUserAdded));
   SecurityDlg->SetOnUserEdited(secdlg::TzylUserEvent(this, &TDemoMainForm::SecurityDlgUserEdited));
-  SecurityDlg->SetOnUserDeleted(
-      secdlg::TzylUserEvent(this, &TDemoMainForm::SecurityDlgUserDeleted));
   SecurityDlg->SetOnGroupAdded(secdlg::TzylGroupEvent(this, &TDemoMainForm::SecurityDlgGroupAdded));
   SecurityDlg->SetOnGroupEdited(
       secdlg::TzylGroupEvent(this, &TDemoMainForm::SecurityDlgGroupEdited));
@@ -78,9 +78,6 @@ void TDemoMainForm::SecurityDlgUserAdded(rtl::TObject* /*Sender*/, std::string U
 }
 void TDemoMainForm::SecurityDlgUserEdited(rtl::TObject* /*Sender*/, std::string UserName) {
   DemoSessionOf(GetSession()).RecordChange("User", "edited", UserName);
-}
-void TDemoMainForm::SecurityDlgUserDeleted(rtl::TObject* /*Sender*/, std::string UserName) {
-  DemoSessionOf(GetSession()).RecordChange("User", "deleted", UserName);
 }
 void TDemoMainForm::SecurityDlgGroupAdded(rtl::TObject* /*Sender*/, std::string GroupName) {
   DemoSessionOf(GetSession()).RecordChange("Group", "added", GroupName);

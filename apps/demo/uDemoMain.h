@@ -1,7 +1,7 @@
 // The demo's main page, shown only to a signed-in user: who is signed in, the button that opens
 // the security administration page (for holders of the security administration permission), the
 // sign-out button, the line telling what the administration page last did, and the newest entries
-// of the audit trail, which the page's events feed.
+// of the audit trail, which the page's events and the session's data sets feed.
 #pragma once
 
 #include <string>
@@ -39,7 +39,6 @@ class TDemoMainForm : public web::TIWAppForm {
   void btSignOutClick(rtl::TObject* Sender);
   void SecurityDlgUserAdded(rtl::TObject* Sender, std::string UserName);
   void SecurityDlgUserEdited(rtl::TObject* Sender, std::string UserName);
-  void SecurityDlgUserDeleted(rtl::TObject* Sender, std::string UserName);
   void SecurityDlgGroupAdded(rtl::TObject* Sender, std::string GroupName);
   void SecurityDlgGroupEdited(rtl::TObject* Sender, std::string GroupName);
   void SecurityDlgGroupDeleted(rtl::TObject* Sender, std::string GroupName);

@@ -1,6 +1,6 @@
 // What a person sees in the demo: signing in, the main page, the security administration page
-// with its tabs, pictures, buttons, tree selection and confirmations, a user removed, and back to
-// the main page's event line and audit trail. Each test starts the demo on a free port with a
+// with its tabs, pictures, buttons, tree selection and confirmations, a round on each of its three
+// pages, and back to the main page's event line and audit trail. Each test starts the demo on a free port with a
 // fresh data folder and a known administrator password.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -202,8 +202,149 @@ test('the administrator adds, edits, grants to, revokes from and removes a user'
 
   await submit(page, '#btClose');
   assert.equal(await page.locator('#lbLastEvent').innerText(), 'User erin was deleted');
-  const audit = await Promise.all([0, 1, 2].map((i) => page.locator('#lbAudit' + i).innerText()));
-  assert.deepEqual(audit.map((line) => line.replace(/^.* admin: /, '')),
-                   ['User deleted erin', 'User edited erin', 'User added erin']);
+  assert.deepEqual(await auditActions(page, 5), [
+    'User deleted erin',
+    'Permission revoked Edit documents from user erin',
+    'Permission granted Edit documents to user erin',
+    'User edited erin',
+    'User added erin',
+  ]);
+  await page.context().close();
+});
+
+// The item of `tree` whose own caption is `caption` (not one of its children's).
+function treeItem(page, tree, caption) {
+  return page.locator(tree + ' li[role="treeitem"]').filter({
+    has: page.locator(':scope > .iw-c', { hasText: new RegExp('^' + caption + '$') }),
+  });
+}
+
+// Opens the item in the browser, so that its children show; an open item stays open.
+async function expand(page, tree, caption) {
+  const item = treeItem(page, tree, caption);
+  if (await item.getAttribute('aria-expanded') === 'false') {
+    await item.locator(':scope > .iw-tg').click();
+  }
+  await item.and(page.locator('[aria-expanded="true"]')).waitFor();
+}
+
+// The texts of the newest audit lines without their time and administrator, newest first.
+async function auditActions(page, count) {
+  const lines = await Promise.all(
+    [...Array(count).keys()].map((i) => page.locator('#lbAudit' + i).innerText()));
+  return lines.map((line) => line.replace(/^.* admin: /, ''));
+}
+
+test('the administrator adds, edits, grants to, revokes from and removes a group', async () => {
+  const page = await newPage();
+  await signIn(page, 'admin', password);
+  await submit(page, '#btSecuritySettings');
+  await page.getByRole('tab', { name: 'Groups' }).click();
+  await page.locator('#tvGroups').waitFor({ state: 'visible' });
+  await assert.doesNotReject(treeItem(page, '#tvGroups', 'Editors').waitFor());
+  await shot(page, 'groups-page');
+
+  // Add Group opens the editor on a new record; OK stores the group and the page lists it.
+  await submit(page, '#btAddGroup');
+  assert.equal(await page.locator('#lbFormPolicy').innerText(), 'Edit Group');
+  await page.locator('#edGroupName').fill('Auditors');
+  await page.locator('#edGroupDescription').fill('Those who audit');
+  await shot(page, 'group-editor');
+  await submit(page, '#cbOK');
+  await treeItem(page, '#tvGroups', 'Auditors').waitFor();
+
+  // Edit Group opens the editor on its record.
+  await clickItem(page, '#tvGroups', 'Auditors');
+  await submit(page, '#btEditGroup');
+  assert.equal(await page.locator('#edGroupName').inputValue(), 'Auditors');
+  assert.equal(await page.locator('#edGroupDescription').inputValue(), 'Those who audit');
+  await page.locator('#edGroupDescription').fill('Those who check');
+  await submit(page, '#cbOK');
+
+  // Grant a permission to the group, see it under the group, and revoke it again.
+  await clickItem(page, '#tvGroups', 'Auditors');
+  await clickItem(page, '#tvPermGroups', 'Read documents');
+  await submit(page, '#btAddPermGroup');
+  await expand(page, '#tvGroups', 'Auditors');
+  const grant = treeItem(page, '#tvGroups', 'Auditors').locator('ul').getByText('Read documents');
+  await grant.waitFor();
+  await shot(page, 'group-permission-granted');
+  await Promise.all([page.waitForNavigation(), grant.click()]);
+  assert.equal(await page.locator('#btRemovePermGroup').isDisabled(), false);
+  assert.equal(await page.locator('#btRemoveGroup').isDisabled(), true);
+  page.once('dialog', (dialog) => dialog.accept());
+  await submit(page, '#btRemovePermGroup');
+  assert.equal(await treeItem(page, '#tvGroups', 'Auditors').locator('ul li').count(), 0);
+
+  // Remove the group, after the confirmation that names a group.
+  await clickItem(page, '#tvGroups', 'Auditors');
+  let question = '';
+  page.once('dialog', (dialog) => { question = dialog.message(); dialog.accept(); });
+  await submit(page, '#btRemoveGroup');
+  assert.equal(question, 'Are you sure you want to remove the selected Group?');
+  assert.equal(await treeItem(page, '#tvGroups', 'Auditors').count(), 0);
+  assert.equal(await treeItem(page, '#tvGroupMembers', 'Auditors').count(), 0);
+
+  await submit(page, '#btCloseGroup');
+  assert.equal(await page.locator('#lbLastEvent').innerText(), 'Group Auditors was deleted');
+  assert.deepEqual(await auditActions(page, 5), [
+    'Group deleted Auditors',
+    'Permission revoked Read documents from group Auditors',
+    'Permission granted Read documents to group Auditors',
+    'Group edited Auditors',
+    'Group added Auditors',
+  ]);
+  await shot(page, 'main-after-groups');
+  await page.context().close();
+});
+
+test('the administrator puts a user into a group, takes them out and removes a user', async () => {
+  const page = await newPage();
+  await signIn(page, 'admin', password);
+  await submit(page, '#btSecuritySettings');
+  await page.getByRole('tab', { name: 'Membership' }).click();
+  await page.locator('#tvGroupMembers').waitFor({ state: 'visible' });
+  await expand(page, '#tvGroupMembers', 'Readers');
+  const readers = treeItem(page, '#tvGroupMembers', 'Readers').locator('ul .iw-c');
+  const members = await readers.allInnerTexts();  // bob, if no other test removed him, and carol
+  assert.equal(members.at(-1), 'carol');
+  assert.ok(!members.includes('alice'));
+  await shot(page, 'membership-page');
+
+  // Add User puts alice into Readers; she shows as its last member until the next rebuild.
+  await clickItem(page, '#tvGroupMembers', 'Readers');
+  await clickItem(page, '#tvUserMembers', 'alice');
+  await submit(page, '#btAddPermMembers');
+  await expand(page, '#tvGroupMembers', 'Readers');
+  assert.deepEqual(await readers.allInnerTexts(), [...members, 'alice']);
+  await shot(page, 'member-added');
+
+  // Remove User takes her out again.
+  await Promise.all([page.waitForNavigation(),
+                     readers.getByText('alice', { exact: true }).click()]);
+  page.once('dialog', (dialog) => dialog.accept());
+  await submit(page, '#btRemovePermMembers');
+  await expand(page, '#tvGroupMembers', 'Readers');
+  assert.deepEqual(await readers.allInnerTexts(), members);
+
+  // Remove deletes a user altogether: gone from the list, from every group and from the Users
+  // page.
+  await clickItem(page, '#tvUserMembers', 'carol');
+  page.once('dialog', (dialog) => dialog.accept());
+  await submit(page, '#btRemoveMembers');
+  assert.equal(await page.locator('#tvUserMembers').getByText('carol', { exact: true }).count(), 0);
+  await expand(page, '#tvGroupMembers', 'Editors');
+  const editors = treeItem(page, '#tvGroupMembers', 'Editors').locator('ul .iw-c');
+  assert.deepEqual(await editors.allInnerTexts(), ['alice']);  // carol was one too
+  assert.equal(await page.locator('#tvUsers').getByText('carol', { exact: true }).count(), 0);
+  await shot(page, 'member-user-removed');
+
+  await submit(page, '#btCloseMembers');
+  assert.equal(await page.locator('#lbLastEvent').innerText(), 'User carol was deleted');
+  assert.deepEqual(await auditActions(page, 3), [
+    'User deleted carol',
+    'Member removed alice from group Readers',
+    'Member added alice to group Readers',
+  ]);
   await page.context().close();
 });

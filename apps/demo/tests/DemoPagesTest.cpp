@@ -1,7 +1,7 @@
 // The demo's pages in a browser session: signing in (one message for every failure, throttled
 // retries, a new session id), the main page with its right-gated button, the audit trail fed by
-// the administration page's events and shown escaped, the package's pictures on the administration
-// page, and signing out.
+// the administration page's events and by its grant and membership changes, shown escaped, the
+// package's pictures on the administration page, and signing out.
 #include <gtest/gtest.h>
 
 #include "apps/demo/DemoApplication.h"
@@ -179,15 +179,77 @@ TEST_F(Pages, DialogEventsShowTheirLineAndFillTheAuditEscaped) {
   SignIn("admin", kPassword);
   auto& main = Browser.ActiveFormAs<TDemoMainForm>();
   main.SecurityDlg->TriggerGroupAdded(nullptr, "Auditors");
-  main.SecurityDlg->TriggerUserDeleted(nullptr, "<b>bob</b>");
+  main.SecurityDlg->TriggerUserEdited(nullptr, "<b>bob</b>");
   Browser.Open();
-  EXPECT_EQ(Browser.Page().ElementText("lbLastEvent"), "User <b>bob</b> was deleted");
+  EXPECT_EQ(Browser.Page().ElementText("lbLastEvent"), "User <b>bob</b> was edited");
   EXPECT_EQ(Browser.Html().find("<b>bob"), std::string::npos);
   const std::string newest = Browser.Page().ElementText("lbAudit0");
-  EXPECT_NE(newest.find(" admin: User deleted <b>bob</b>"), std::string::npos) << newest;
+  EXPECT_NE(newest.find(" admin: User edited <b>bob</b>"), std::string::npos) << newest;
   EXPECT_NE(Browser.Page().ElementText("lbAudit1").find("admin: Group added Auditors"),
             std::string::npos);
   EXPECT_EQ(Browser.Page().ElementText("lbAudit2"), "");
+}
+
+// The index of the item whose key is `key` under a parent whose key is `parent` (none: a root).
+int ItemIndex(const web::TIWTreeView& tree, const std::string& key,
+              const std::string& parent = {}) {
+  for (int i = 0; i < tree.GetItemCount(); ++i) {
+    const web::TIWTreeViewItem& item = *tree.GetItem(i);
+    const std::string parentKey =
+        item.GetParent() != nullptr ? secdlg::TIWSecDlgForm::KeyOf(*item.GetParent()) : "";
+    if (secdlg::TIWSecDlgForm::KeyOf(item) == key && parentKey == parent) {
+      return i;
+    }
+  }
+  ADD_FAILURE() << "no item " << parent << "/" << key;
+  return -1;
+}
+
+// Grants, memberships and the Membership page's Remove raise no dialog event: the demo records
+// them from its own data sets, and every removed user once, from either page.
+TEST_F(Pages, EveryChangeOnTheAdministrationPageIsOneLineOfTheAuditTrail) {
+  SignIn("admin", kPassword);
+  Browser.Click("btSecuritySettings");
+  Browser.ActiveFormAs<secdlg::TIWSecDlgForm>();
+  auto click = [&](const char* tree, const std::string& key, const std::string& parent = {}) {
+    Browser.ClickTreeItem(tree, ItemIndex(Browser.Control<web::TIWTreeView>(tree), key, parent));
+  };
+  click("tvUsers", "bob");
+  click("tvPermissions", "Edit documents");
+  Browser.Click("btAddPermisson");
+  click("tvUsers", "Edit documents", "bob");
+  Browser.Click("btRemovePermission");
+  click("tvGroups", "Readers");
+  click("tvPermGroups", "Publish documents");
+  Browser.Click("btAddPermGroup");
+  click("tvGroups", "Publish documents", "Readers");
+  Browser.Click("btRemovePermGroup");
+  click("tvGroupMembers", "Editors");
+  click("tvUserMembers", "bob");
+  Browser.Click("btAddPermMembers");
+  click("tvGroupMembers", "bob", "Editors");
+  Browser.Click("btRemovePermMembers");
+  click("tvUserMembers", "carol");
+  Browser.Click("btRemoveMembers");
+  click("tvUsers", "dave");
+  Browser.Click("btRemove");
+  Browser.Click("btClose");
+
+  EXPECT_EQ(Browser.Page().ElementText("lbLastEvent"), "User dave was deleted");
+  const char* const expected[] = {"User deleted dave",
+                                  "Permission revoked Read documents from user dave",
+                                  "User deleted carol",
+                                  "Member removed bob from group Editors",
+                                  "Member added bob to group Editors",
+                                  "Permission revoked Publish documents from group Readers",
+                                  "Permission granted Publish documents to group Readers",
+                                  "Permission revoked Edit documents from user bob",
+                                  "Permission granted Edit documents to user bob"};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const std::string line = Browser.Page().ElementText("lbAudit" + std::to_string(i));
+    EXPECT_NE(line.find(std::string(" admin: ") + expected[i]), std::string::npos) << line;
+  }
+  EXPECT_EQ(Browser.Page().ElementText("lbAudit" + std::to_string(std::size(expected))), "");
 }
 
 TEST_F(Pages, TheMainPageListsOnlyTheLatestEntries) {
