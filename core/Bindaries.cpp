@@ -3,6 +3,7 @@
 
 #include "core/FormPolicy.h"
 #include "core/SecurityManager.h"
+#include "platform/db/SQLiteConnection.h"
 #include "platform/rtl/ClassBuilder.h"
 
 namespace core {
@@ -145,8 +146,23 @@ bool TzylBindary::LocateKey(const rtl::Variant& key) {
 
 // --- Grants
 
-void TzylBindary::AppendRow(
-    std::initializer_list<std::pair<const std::string&, const std::string&>> values) {
+namespace {
+
+const char* NounOf(TStoreTable table) {
+  switch (table) {
+    case TStoreTable::Users:
+      return "user";
+    case TStoreTable::Groups:
+      return "group";
+    case TStoreTable::Permissions:
+      return "permission";
+  }
+  return "row";
+}
+
+}  // namespace
+
+void TzylBindary::AppendRow(TColumnValues values, TNamedRows refersTo) {
   db::TDataSet& dataSet = OpenDataSet();
   dataSet.Append();
   try {
@@ -156,6 +172,25 @@ void TzylBindary::AppendRow(
     dataSet.Post();
   } catch (...) {
     dataSet.Cancel();  // a refused row must not stay pending for the next operation to post
+    RethrowNamingWhatIsGone(refersTo);
+  }
+}
+
+void TzylBindary::RethrowNamingWhatIsGone(TNamedRows refersTo) const {
+  try {
+    throw;
+  } catch (const db::ESQLiteError& e) {
+    TCommittedStore* store = FManager.GetCommittedStore();
+    if (!e.ViolatesForeignKey() || store == nullptr) {
+      throw;
+    }
+    // The operation checked each name before the write, so another session removed it since.
+    for (const auto& [table, name] : refersTo) {
+      if (!store->HasName(table, name)) {
+        throw rtl::Exception(std::string("The ") + NounOf(table) + " " + name +
+                             " no longer exists.");
+      }
+    }
     throw;
   }
 }
@@ -170,7 +205,8 @@ bool TzylAccessBindary::AddPermission(const std::string& holder, const std::stri
       !GetManager().GetPermissionBindary()->LocateKey(permission)) {
     return false;
   }
-  AppendRow({{HolderField(), holder}, {FPermissionField, permission}});
+  AppendRow({{HolderField(), holder}, {FPermissionField, permission}},
+            {{HolderTable(), holder}, {TStoreTable::Permissions, permission}});
   return true;
 }
 
@@ -206,7 +242,8 @@ bool TzylGroupMembershipBindary::AddMember(const std::string& userName,
       !GetManager().GetGroupBindary()->LocateKey(groupName)) {
     return false;
   }
-  AppendRow({{FUserNameField, userName}, {FGroupNameField, groupName}});
+  AppendRow({{FUserNameField, userName}, {FGroupNameField, groupName}},
+            {{TStoreTable::Users, userName}, {TStoreTable::Groups, groupName}});
   return true;
 }
 

@@ -9,6 +9,9 @@
 //   have, a user or group that does not exist.
 // - AddMember: a membership that exists already, a user or a group that does not exist.
 // - RemovePermission: a grant that does not exist.
+// Should another session remove the user, group or permission between that check and the write,
+// a store that keeps grants and memberships with their owners refuses the row, and the operation
+// raises rtl::Exception naming what is gone ("The user carol no longer exists.").
 // Names compare exactly (case-sensitive). Operations open a closed data set and leave it open,
 // since LocateKey leaves the data set positioned on the record it found.
 #pragma once
@@ -18,6 +21,7 @@
 #include <string>
 #include <utility>
 
+#include "core/CommittedStore.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/ComponentRef.h"
@@ -50,11 +54,18 @@ class TzylBindary : public rtl::TPersistent {
   virtual std::string KeyField() const = 0;
   // The data set, opened when closed; raises rtl::Exception naming this bindary when unassigned.
   db::TDataSet& OpenDataSet() const;
-  // Appends and posts a row of (column, text) pairs; a post the data set refuses is cancelled
-  // before the error goes on.
-  void AppendRow(std::initializer_list<std::pair<const std::string&, const std::string&>> values);
+  using TColumnValues = std::initializer_list<std::pair<const std::string&, const std::string&>>;
+  using TNamedRows = std::initializer_list<std::pair<TStoreTable, const std::string&>>;
+  // Appends and posts a row of (column, text) pairs that names the rows `refersTo`; a post the
+  // data set refuses is cancelled before the error goes on, and a refusal for a foreign key
+  // becomes the sentence naming the first of them the committed store no longer has.
+  void AppendRow(TColumnValues values, TNamedRows refersTo);
 
  private:
+  // Inside a handler of a refused post: raises the sentence for a foreign key's refusal,
+  // otherwise the refusal itself.
+  [[noreturn]] void RethrowNamingWhatIsGone(TNamedRows refersTo) const;
+
   TzylSecurityManager& FManager;
   rtl::TComponentRef<db::TDataSource> FDataSource;
 };
@@ -79,6 +90,8 @@ class TzylAccessBindary : public TzylBindary {
   virtual const std::string& HolderField() const = 0;
   // Whether the user or group exists.
   virtual bool HolderExists(const std::string& holder) = 0;
+  // The table of users or of groups.
+  virtual TStoreTable HolderTable() const = 0;
   std::string KeyField() const override { return HolderField(); }
 
  private:
@@ -96,6 +109,7 @@ class TzylUserAccessBindary : public TzylAccessBindary {
  protected:
   const std::string& HolderField() const override { return FUserNameField; }
   bool HolderExists(const std::string& holder) override;
+  TStoreTable HolderTable() const override { return TStoreTable::Users; }
 
  private:
   std::string FUserNameField = "username";
@@ -112,6 +126,7 @@ class TzylGroupAccessBindary : public TzylAccessBindary {
  protected:
   const std::string& HolderField() const override { return FGroupNameField; }
   bool HolderExists(const std::string& holder) override;
+  TStoreTable HolderTable() const override { return TStoreTable::Groups; }
 
  private:
   std::string FGroupNameField = "group";

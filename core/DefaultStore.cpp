@@ -2,88 +2,337 @@
 // SQLite tables and to define the in-memory ones.
 #include "core/DefaultStore.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/SQLiteTable.h"
+#include "platform/db/SqlStatement.h"
+#include "platform/rtl/ClassBuilder.h"
+#include "platform/rtl/ComponentRef.h"
 
 namespace core {
 namespace {
+
+// A foreign key on an owner's name.
+struct Reference {
+  const char* Table;
+  const char* Column;
+};
 
 struct Column {
   const char* Name;
   const char* Declaration;  // SQL type and constraints
   db::TFieldType Type;
+  std::optional<Reference> Owner;
 };
 
 struct Table {
   const char* Name;
   std::vector<Column> Columns;
   const char* Unique;  // a table constraint, or null
+  // Columns with an index of their own.
+  std::vector<const char*> Indexed;
   // The bindary the table's data set is bound to.
   TzylBindary* (*Bindary)(TzylSecurityManager&);
 };
 
 using FT = db::TFieldType;
 
+const Reference kUser{"users", "username"};
+const Reference kGroup{"groups", "name"};
+const Reference kPermission{"permissions", "name"};
+
 const std::vector<Table>& Layout() {
   static const std::vector<Table> tables = {
       {"users",
-       {{"username", "TEXT NOT NULL UNIQUE", FT::ftString},
-        {"full_name", "TEXT", FT::ftString},
-        {"password", "TEXT", FT::ftString},
-        {"access_count", "INTEGER", FT::ftInteger},
-        {"created_date", "DATE", FT::ftDate},
-        {"created_time", "TIME", FT::ftTime},
-        {"enabled", "BOOLEAN", FT::ftBoolean},
-        {"last_access", "DATE", FT::ftDate},
-        {"last_access_time", "TIME", FT::ftTime}},
+       {{"username", "TEXT NOT NULL UNIQUE", FT::ftString, {}},
+        {"full_name", "TEXT", FT::ftString, {}},
+        {"password", "TEXT", FT::ftString, {}},
+        {"access_count", "INTEGER", FT::ftInteger, {}},
+        {"created_date", "DATE", FT::ftDate, {}},
+        {"created_time", "TIME", FT::ftTime, {}},
+        {"enabled", "BOOLEAN", FT::ftBoolean, {}},
+        {"last_access", "DATE", FT::ftDate, {}},
+        {"last_access_time", "TIME", FT::ftTime, {}}},
        nullptr,
+       {},
        [](TzylSecurityManager& m) -> TzylBindary* { return m.GetUserBindary(); }},
       {"user_grants",
-       {{"username", "TEXT NOT NULL", FT::ftString}, {"permission", "TEXT NOT NULL", FT::ftString}},
+       {{"username", "TEXT NOT NULL", FT::ftString, kUser},
+        {"permission", "TEXT NOT NULL", FT::ftString, kPermission}},
        "UNIQUE (\"username\", \"permission\")",
+       {"permission"},
        [](TzylSecurityManager& m) -> TzylBindary* {
          return m.GetUserBindary()->GetUserPermissions();
        }},
       {"groups",
-       {{"name", "TEXT NOT NULL UNIQUE", FT::ftString}, {"description", "TEXT", FT::ftString}},
+       {{"name", "TEXT NOT NULL UNIQUE", FT::ftString, {}},
+        {"description", "TEXT", FT::ftString, {}}},
        nullptr,
+       {},
        [](TzylSecurityManager& m) -> TzylBindary* { return m.GetGroupBindary(); }},
       {"group_grants",
-       {{"group", "TEXT NOT NULL", FT::ftString}, {"permission", "TEXT NOT NULL", FT::ftString}},
+       {{"group", "TEXT NOT NULL", FT::ftString, kGroup},
+        {"permission", "TEXT NOT NULL", FT::ftString, kPermission}},
        "UNIQUE (\"group\", \"permission\")",
+       {"permission"},
        [](TzylSecurityManager& m) -> TzylBindary* {
          return m.GetGroupBindary()->GetGroupPermissions();
        }},
       {"memberships",
-       {{"username", "TEXT NOT NULL", FT::ftString}, {"group", "TEXT NOT NULL", FT::ftString}},
+       {{"username", "TEXT NOT NULL", FT::ftString, kUser},
+        {"group", "TEXT NOT NULL", FT::ftString, kGroup}},
        "UNIQUE (\"username\", \"group\")",
+       {"group"},
        [](TzylSecurityManager& m) -> TzylBindary* {
          return m.GetGroupBindary()->GetGroupMembershipBindary();
        }},
       {"permissions",
-       {{"name", "TEXT NOT NULL UNIQUE", FT::ftString},
-        {"item", "TEXT", FT::ftString},
-        {"action", "INTEGER", FT::ftInteger},
-        {"form_name", "TEXT", FT::ftString}},
+       {{"name", "TEXT NOT NULL UNIQUE", FT::ftString, {}},
+        {"item", "TEXT", FT::ftString, {}},
+        {"action", "INTEGER", FT::ftInteger, {}},
+        {"form_name", "TEXT", FT::ftString, {}}},
        nullptr,
+       {},
        [](TzylSecurityManager& m) -> TzylBindary* { return m.GetPermissionBindary(); }},
   };
   return tables;
 }
 
-std::string CreateStatement(const Table& table) {
-  std::string sql = "CREATE TABLE IF NOT EXISTS " + db::QuoteIdentifier(table.Name) + " (";
+bool HasOwners(const Table& table) {
+  return std::any_of(table.Columns.begin(), table.Columns.end(),
+                     [](const Column& c) { return c.Owner.has_value(); });
+}
+
+// CREATE TABLE for `table` under the name `name`.
+std::string CreateStatement(const Table& table, std::string_view name) {
+  std::string sql = "CREATE TABLE " + db::QuoteIdentifier(name) + " (";
   for (size_t i = 0; i < table.Columns.size(); ++i) {
-    sql += (i > 0 ? ", " : "") + db::QuoteIdentifier(table.Columns[i].Name) + " " +
-           table.Columns[i].Declaration;
+    const Column& column = table.Columns[i];
+    sql += (i > 0 ? ", " : "") + db::QuoteIdentifier(column.Name) + " " + column.Declaration;
+    if (column.Owner) {
+      sql += " REFERENCES " + db::QuoteIdentifier(column.Owner->Table) + " (" +
+             db::QuoteIdentifier(column.Owner->Column) + ") ON DELETE CASCADE ON UPDATE CASCADE";
+    }
   }
   if (table.Unique != nullptr) {
     sql += std::string(", ") + table.Unique;
   }
   return sql + ")";
+}
+
+std::string CreateIndexStatement(const Table& table, const char* column) {
+  return "CREATE INDEX IF NOT EXISTS " +
+         db::QuoteIdentifier(std::string(table.Name) + "_by_" + column) + " ON " +
+         db::QuoteIdentifier(table.Name) + " (" + db::QuoteIdentifier(column) + ")";
+}
+
+bool Exists(db::TSQLiteConnection& connection, const char* sql, const std::string& name) {
+  db::SqlStatement query(connection, sql);
+  query.Bind(1, name);
+  return query.Step();
+}
+
+bool TableExists(db::TSQLiteConnection& connection, const std::string& name) {
+  return Exists(connection, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", name);
+}
+
+// A table of grants or memberships made before they had foreign keys.
+bool IsOlderLayout(db::TSQLiteConnection& connection, const Table& table) {
+  return HasOwners(table) && TableExists(connection, table.Name) &&
+         !Exists(connection, "SELECT 1 FROM pragma_foreign_key_list(?1)", table.Name);
+}
+
+bool NeedsUpgrade(db::TSQLiteConnection& connection) {
+  return std::any_of(Layout().begin(), Layout().end(),
+                     [&](const Table& table) { return IsOlderLayout(connection, table); });
+}
+
+int64_t CountRows(db::TSQLiteConnection& connection, std::string_view table) {
+  db::SqlStatement count(connection, "SELECT COUNT(*) FROM " + db::QuoteIdentifier(table));
+  count.Step();
+  return count.ColumnInt64(0);
+}
+
+// Runs `work` as one transaction holding the write lock: committed when it returns, rolled back
+// when it raises.
+template <class F>
+void InOneTransaction(db::TSQLiteConnection& connection, F&& work) {
+  connection.StartTransaction();
+  try {
+    work();
+    connection.Commit();
+  } catch (...) {
+    if (connection.InTransaction()) {
+      connection.Rollback();
+    }
+    throw;
+  }
+}
+
+// Rebuilds `table` with its foreign keys, as SQLite's way of changing a table's constraints does:
+// create the new table, copy, drop the old one, rename the new one, make its indexes and
+// triggers again. Rows naming an owner that is gone are left out; returns how many.
+int64_t Rebuild(db::TSQLiteConnection& connection, const Table& table) {
+  std::vector<std::string> dependents;
+  {
+    db::SqlStatement query(connection,
+                           "SELECT sql FROM sqlite_master WHERE tbl_name = ?1 AND "
+                           "type IN ('index', 'trigger') AND sql IS NOT NULL");
+    query.Bind(1, std::string(table.Name));
+    while (query.Step()) {
+      dependents.push_back(query.ColumnText(0));
+    }
+  }
+  const std::string rebuilt = std::string(table.Name) + "_rebuilt";
+  connection.ExecSQL(CreateStatement(table, rebuilt));
+  std::string columns;
+  std::string owned;
+  for (const Column& column : table.Columns) {
+    const std::string name = db::QuoteIdentifier(column.Name);
+    columns += (columns.empty() ? "" : ", ") + name;
+    // EXISTS rather than IN: it makes SQLite scan the rows once and probe each owner's index,
+    // where IN would probe the rows for every pair of owners.
+    if (column.Owner) {
+      owned += std::string(owned.empty() ? " WHERE " : " AND ") + "EXISTS (SELECT 1 FROM " +
+               db::QuoteIdentifier(column.Owner->Table) + " AS owner WHERE owner." +
+               db::QuoteIdentifier(column.Owner->Column) + " = kept." + name + ")";
+    }
+  }
+  const std::string old = db::QuoteIdentifier(table.Name);
+  // The row ids are kept, since data sets know their records by them.
+  connection.ExecSQL("INSERT INTO " + db::QuoteIdentifier(rebuilt) + " (rowid, " + columns +
+                     ") SELECT rowid, " + columns + " FROM " + old + " AS kept" + owned);
+  const int64_t dropped = CountRows(connection, table.Name) - CountRows(connection, rebuilt);
+  connection.ExecSQL("DROP TABLE " + old);
+  connection.ExecSQL("ALTER TABLE " + db::QuoteIdentifier(rebuilt) + " RENAME TO " + old);
+  for (const std::string& sql : dependents) {
+    connection.ExecSQL(sql);
+  }
+  return dropped;
+}
+
+void CheckOwnersExist(db::TSQLiteConnection& connection, const Table& table) {
+  db::SqlStatement check(connection, "SELECT parent FROM pragma_foreign_key_check(?1)");
+  check.Bind(1, std::string(table.Name));
+  if (check.Step()) {
+    throw db::EDatabaseError(std::string("The upgraded table ") + table.Name + " names rows that " +
+                             check.ColumnText(0) + " does not have");
+  }
+}
+
+// Should even that fail, the connection closes: opening it again switches them on.
+void RestoreForeignKeys(db::TSQLiteConnection& connection) {
+  try {
+    connection.ExecSQL("PRAGMA foreign_keys=ON");
+  } catch (...) {
+    connection.Close();
+    throw;
+  }
+}
+
+void Upgrade(db::TSQLiteConnection& connection, TDefaultStoreReport& report) {
+  // Foreign keys stay off while tables are dropped and renamed, and can only be switched outside
+  // a transaction; what the rebuild left is checked before it commits.
+  try {
+    // Inside the try: SQLite switches the flag when it prepares the statement, so even a failed
+    // run of it may have switched them off.
+    connection.ExecSQL("PRAGMA foreign_keys=OFF");
+    InOneTransaction(connection, [&] {
+      for (const Table& table : Layout()) {
+        if (IsOlderLayout(connection, table)) {
+          report.DroppedRows += Rebuild(connection, table);
+          report.Upgraded = true;
+          CheckOwnersExist(connection, table);
+        }
+      }
+    });
+  } catch (...) {
+    RestoreForeignKeys(connection);
+    throw;
+  }
+  RestoreForeignKeys(connection);
+}
+
+void Create(db::TSQLiteConnection& connection, const std::function<void()>& fillNewStore,
+            TDefaultStoreReport& report) {
+  InOneTransaction(connection, [&] {
+    report.Created = std::none_of(Layout().begin(), Layout().end(), [&](const Table& table) {
+      return TableExists(connection, table.Name);
+    });
+    for (const Table& table : Layout()) {
+      if (!TableExists(connection, table.Name)) {
+        connection.ExecSQL(CreateStatement(table, table.Name));
+      }
+      for (const char* column : table.Indexed) {
+        connection.ExecSQL(CreateIndexStatement(table, column));
+      }
+    }
+    if (report.Created && fillNewStore) {
+      fillNewStore();
+    }
+  });
+}
+
+// The committed store of the default layout on a SQLite connection: each question one
+// prepared look-up, under the column names the manager's bindaries give.
+class TSQLiteCommittedStore : public rtl::TComponent, public TCommittedStore {
+  RTL_CLASS(TSQLiteCommittedStore)
+
+ public:
+  TSQLiteCommittedStore(TzylSecurityManager& manager, db::TSQLiteConnection& connection)
+      : rtl::TComponent(nullptr), FManager(manager) {
+    FConnection = &connection;
+  }
+
+  bool HasName(TStoreTable table, const std::string& name) override {
+    TzylUserBindary& users = *FManager.GetUserBindary();
+    TzylGroupBindary& groups = *FManager.GetGroupBindary();
+    TzylPermissionBindary& permissions = *FManager.GetPermissionBindary();
+    switch (table) {
+      case TStoreTable::Users:
+        return HasRow(users, users.GetUserNameField(), name);
+      case TStoreTable::Groups:
+        return HasRow(groups, groups.GetGroupNameField(), name);
+      case TStoreTable::Permissions:
+        return HasRow(permissions, permissions.GetPermissionField(), name);
+    }
+    return false;
+  }
+
+ private:
+  db::TSQLiteConnection& Connection() const {
+    if (FConnection == nullptr) {
+      throw rtl::Exception("The security store's connection is gone");
+    }
+    return *FConnection;
+  }
+  bool HasRow(TzylBindary& bindary, const std::string& column, const std::string& value) {
+    db::SqlStatement query(Connection(), "SELECT 1 FROM " + db::QuoteIdentifier(TableOf(bindary)) +
+                                             " WHERE " + db::QuoteIdentifier(column) + " = ?1");
+    query.Bind(1, value);
+    return query.Step();
+  }
+  const char* TableOf(TzylBindary& bindary) const {
+    for (const Table& table : Layout()) {
+      if (table.Bindary(FManager) == &bindary) {
+        return table.Name;
+      }
+    }
+    throw rtl::Exception("The default layout has no table for this bindary");
+  }
+
+  TzylSecurityManager& FManager;
+  rtl::TComponentRef<db::TSQLiteConnection> FConnection{this};
+};
+
+const rtl::TClassInfo& TSQLiteCommittedStore::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TSQLiteCommittedStore, rtl::TComponent>("TSQLiteCommittedStore");
+  return info;
 }
 
 // Gives each table a data set made by `makeDataSet` and a data source, and binds the bindary.
@@ -98,17 +347,15 @@ void BindTables(TzylSecurityManager& manager, rtl::TComponent& owner,
 
 }  // namespace
 
-void CreateDefaultStore(db::TSQLiteConnection& connection) {
-  connection.StartTransaction();
-  try {
-    for (const Table& table : Layout()) {
-      connection.ExecSQL(CreateStatement(table));
-    }
-    connection.Commit();
-  } catch (...) {
-    connection.Rollback();
-    throw;
+TDefaultStoreReport CreateDefaultStore(db::TSQLiteConnection& connection,
+                                       const std::function<void()>& fillNewStore) {
+  TDefaultStoreReport report;
+  // A first look without the lock spares every later start the switching of foreign keys.
+  if (NeedsUpgrade(connection)) {
+    Upgrade(connection, report);
   }
+  Create(connection, fillNewStore, report);
+  return report;
 }
 
 void BindDefaultStore(TzylSecurityManager& manager, db::TSQLiteConnection& connection,
@@ -119,6 +366,7 @@ void BindDefaultStore(TzylSecurityManager& manager, db::TSQLiteConnection& conne
     dataSet->SetTableName(table.Name);
     return dataSet;
   });
+  manager.SetCommittedStore(std::make_unique<TSQLiteCommittedStore>(manager, connection));
 }
 
 void BindMemoryStore(TzylSecurityManager& manager, rtl::TComponent& owner) {

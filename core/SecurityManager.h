@@ -9,11 +9,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/Bindaries.h"
+#include "core/CommittedStore.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Component.h"
 
@@ -51,6 +53,13 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   // signed in, the user's record is gone or the password is over 1,024 bytes.
   void ModifyPassword(const std::string& newPassword);
 
+  // The store as committed, which the manager owns; null while the host has given none, and then
+  // the bound data sets' answers stand.
+  TCommittedStore* GetCommittedStore() const { return FCommittedStore.get(); }
+  void SetCommittedStore(std::unique_ptr<TCommittedStore> value) {
+    FCommittedStore = std::move(value);
+  }
+
   // Raises rtl::Exception with a message naming the first of the six bindaries, in the order
   // UserBindary, UserPermissions, GroupBindary, GroupPermissions, GroupMembershipBindary,
   // PermissionBindary, that lacks a data source or whose data source lacks a data set.
@@ -76,6 +85,7 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   TzylUserBindary FUserBindary{*this};
   TzylGroupBindary FGroupBindary{*this};
   TzylPermissionBindary FPermissionBindary{*this};
+  std::unique_ptr<TCommittedStore> FCommittedStore;
   std::string FVersion;
   std::string FCurrentUser;
   rtl::TComponentRef<db::TDataSet> FWatchedUsers{this};

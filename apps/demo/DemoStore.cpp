@@ -77,9 +77,14 @@ size_t ImportOne(db::TSQLiteConnection& connection, const ImportFile& spec,
   ReadCsvFile(path, spec.Columns, [&](const std::vector<std::string>& fields) {
     try {
       InsertRow(insert, fields);
-    } catch (const db::EDatabaseError& e) {
-      throw DemoError(path + ", record " + std::to_string(rows + 1) +
-                      ": A write to the store failed: " + e.what());
+    } catch (const db::ESQLiteError& e) {
+      const std::string where = path + ", record " + std::to_string(rows + 1) + ": ";
+      if (e.ViolatesForeignKey()) {
+        throw DemoError(where + "it names a user, group or permission that the data set does " +
+                        "not have (the files are read in the order users, groups, permissions, " +
+                        "grants, memberships)");
+      }
+      throw DemoError(where + "A write to the store failed: " + e.what());
     }
     ++rows;
   });
@@ -92,41 +97,13 @@ bool HasUser(db::TSQLiteConnection& connection, const std::string& name) {
   return query.Step();
 }
 
-// Creates the store at `path` and fills it in one transaction. On an error the connection closes
-// before Commit, which rolls everything back.
-ImportCounts FillNewStore(const std::string& path, const std::string& importDir,
-                          const std::string& password) {
-  db::TSQLiteConnection connection(nullptr);
-  connection.SetDatabaseName(path);
-  CreateStoreLayout(connection);
-  connection.StartTransaction();
-  ImportCounts imported;
-  if (importDir.empty()) {
-    SeedSampleData(connection);
-  } else {
-    imported = ImportDataSet(connection, importDir);
-  }
-  AddAdministrator(connection, password);
-  connection.Commit();
-  return imported;
-}
-
-void RemoveStoreFiles(const std::string& path) {
-  std::error_code ignored;
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    fs::remove(path + suffix, ignored);
-  }
-}
+// How long a start waits for another start on the same store that is filling it.
+constexpr int kStartWaitMilliseconds = 120000;
 
 }  // namespace
 
 std::string StorePath(const std::string& dataDir) {
   return (fs::path(dataDir) / "security.db").string();
-}
-
-void CreateStoreLayout(db::TSQLiteConnection& connection) {
-  core::CreateDefaultStore(connection);
-  CreateAuditTable(connection);
 }
 
 void SeedSampleData(db::TSQLiteConnection& connection) {
@@ -187,22 +164,27 @@ StoreSetup PrepareStore(const std::string& dataDir, const std::string& importDir
   if (error) {
     throw DemoError("Cannot create the data folder " + dataDir + ": " + error.message());
   }
-  if (fs::exists(setup.Path)) {
-    if (!importDir.empty()) {
-      throw DemoError(setup.Path + " exists already; --import fills a new store, so choose a " +
-                      "data folder without one (--data DIR)");
-    }
-    return setup;
-  }
   const std::string password = adminPassword.empty() ? web::RandomHex(12) : adminPassword;
-  try {
-    setup.Imported = FillNewStore(setup.Path, importDir, password);
-  } catch (...) {
-    RemoveStoreFiles(setup.Path);
-    throw;
+  db::TSQLiteConnection connection(nullptr);
+  connection.SetDatabaseName(setup.Path);
+  connection.SetBusyTimeout(kStartWaitMilliseconds);
+  const core::TDefaultStoreReport report = core::CreateDefaultStore(connection, [&] {
+    CreateAuditTable(connection);
+    if (importDir.empty()) {
+      SeedSampleData(connection);
+    } else {
+      setup.Imported = ImportDataSet(connection, importDir);
+    }
+    AddAdministrator(connection, password);
+  });
+  setup.Created = report.Created;
+  setup.Upgraded = report.Upgraded;
+  setup.DroppedRows = report.DroppedRows;
+  if (!setup.Created && !importDir.empty()) {
+    throw DemoError(setup.Path + " exists already; --import fills a new store, so choose a " +
+                    "data folder without one (--data DIR)");
   }
-  setup.Created = true;
-  if (adminPassword.empty()) {
+  if (setup.Created && adminPassword.empty()) {
     setup.GeneratedPassword = password;
   }
   return setup;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/db/SQLiteConnection.h"
@@ -19,9 +20,6 @@ inline constexpr const char* kSecurityAdministration = "Security administration"
 
 // The store's file in the data folder.
 std::string StorePath(const std::string& dataDir);
-
-// Creates the default layout and the audit table on `connection` (its file created when missing).
-void CreateStoreLayout(db::TSQLiteConnection& connection);
 
 // Adds the sample users, groups, permissions, grants and memberships listed in the README.
 // Sample users have no password, so only the administrator can sign in until one is set.
@@ -52,16 +50,23 @@ void AddAdministrator(db::TSQLiteConnection& connection, const std::string& pass
 struct StoreSetup {
   std::string Path;
   bool Created = false;
+  // An older layout was upgraded, leaving out DroppedRows grants and memberships that named a
+  // user, group or permission no longer there.
+  bool Upgraded = false;
+  int64_t DroppedRows = 0;
   // The password made for the administrator when none was given; empty otherwise.
   std::string GeneratedPassword;
   ImportCounts Imported;
 };
 
-// Opens the store of `dataDir`, creating the folder and the store when missing. A new store is
-// filled in one transaction from `importDir` (when not empty) or with the sample data, and gets the
-// administrator with `adminPassword`, or with a generated one when that is empty. An existing
-// store is kept as it is; importing into one is refused with DemoError. A store whose filling
-// failed is removed again, so that the next start begins afresh.
+// Opens the store of `dataDir`, creating the folder and the store when missing. A new store gets
+// the default layout and the audit table, filled in the same transaction from `importDir` (when
+// not empty) or with the sample data, and the administrator with `adminPassword`, or with a
+// generated one when that is empty. An existing store keeps its rows, its layout upgraded when
+// older; importing into one is refused with DemoError. Starts on one folder at the same time
+// create the store once: the others wait for it and use it. A filling that fails leaves a store
+// file without tables, which the next start fills afresh; no start deletes a store file, since
+// another start may have it open.
 StoreSetup PrepareStore(const std::string& dataDir, const std::string& importDir,
                         const std::string& adminPassword);
 

@@ -14,6 +14,12 @@
 namespace {
 
 void ReportSetup(const demo::StoreSetup& setup) {
+  if (setup.Upgraded) {
+    std::printf(
+        "Upgraded the store %s: grants and memberships now belong to their owners; "
+        "%lld that named a user, group or permission no longer there were dropped\n",
+        setup.Path.c_str(), static_cast<long long>(setup.DroppedRows));
+  }
   if (!setup.Created) {
     std::printf("Using the store %s\n", setup.Path.c_str());
     return;

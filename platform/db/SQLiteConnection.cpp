@@ -28,6 +28,10 @@ std::string QuoteIdentifier(std::string_view name) {
   return quoted;
 }
 
+bool ESQLiteError::ViolatesForeignKey() const {
+  return FExtendedCode == SQLITE_CONSTRAINT_FOREIGNKEY;
+}
+
 const rtl::TClassInfo& TSQLiteConnection::StaticClassInfo() {
   static const rtl::TClassInfo info =
       rtl::TClassBuilder<TSQLiteConnection, rtl::TComponent>("TSQLiteConnection")
@@ -110,7 +114,7 @@ void TSQLiteConnection::OpenDatabase() {
   if (rc != SQLITE_OK) {
     const std::string message = database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(rc);
     sqlite3_close_v2(database);
-    throw ESQLiteError(message + ": " + FDatabaseName, rc & 0xFF);
+    throw ESQLiteError(message + ": " + FDatabaseName, rc);
   }
   FDatabase = database;
 }
@@ -118,9 +122,26 @@ void TSQLiteConnection::OpenDatabase() {
 void TSQLiteConnection::Configure() {
   sqlite3_busy_timeout(FDatabase, FBusyTimeout);
   // WAL: readers never block the writer; FULL: every commit reaches the disk before it returns.
-  Run("PRAGMA journal_mode=WAL");
+  SwitchToWal();
   Run("PRAGMA synchronous=FULL");
   Run("PRAGMA foreign_keys=ON");
+}
+
+void TSQLiteConnection::SwitchToWal() {
+  // A new file's switch takes an exclusive lock without calling the busy handler, so a connection
+  // that opens the file while another one switches it waits here instead.
+  constexpr int kRetryMilliseconds = 10;
+  for (int waited = 0;; waited += kRetryMilliseconds) {
+    try {
+      Run("PRAGMA journal_mode=WAL");
+      return;
+    } catch (const ESQLiteError& e) {
+      if (e.GetResultCode() != SQLITE_BUSY || waited >= FBusyTimeout) {
+        throw;
+      }
+    }
+    sqlite3_sleep(kRetryMilliseconds);
+  }
 }
 
 void TSQLiteConnection::Close() {
@@ -212,9 +233,10 @@ bool TSQLiteConnection::ShouldFail() {
 }
 
 void TSQLiteConnection::Raise(int rc, bool injected) const {
-  const std::string message =
-      injected || FDatabase == nullptr ? sqlite3_errstr(rc) : sqlite3_errmsg(FDatabase);
-  throw ESQLiteError(message, rc & 0xFF);
+  if (injected || FDatabase == nullptr) {
+    throw ESQLiteError(sqlite3_errstr(rc), rc);
+  }
+  throw ESQLiteError(sqlite3_errmsg(FDatabase), sqlite3_extended_errcode(FDatabase));
 }
 
 void TSQLiteConnection::AttachDataSet(TDataSet* dataSet) {

@@ -24,16 +24,20 @@ namespace db {
 class TDataSet;
 class SqlStatement;
 
-// A statement SQLite refused: the message is SQLite's, the code its primary result code
-// (constraint, busy, full, I/O error, ...).
+// A statement SQLite refused: the message is SQLite's, the code its extended result code, whose
+// low byte is the primary one (constraint, busy, full, I/O error, ...).
 class ESQLiteError : public EDatabaseError {
  public:
-  ESQLiteError(std::string message, int resultCode)
-      : EDatabaseError(std::move(message)), FResultCode(resultCode) {}
-  int GetResultCode() const { return FResultCode; }
+  ESQLiteError(std::string message, int extendedCode)
+      : EDatabaseError(std::move(message)), FExtendedCode(extendedCode) {}
+  int GetResultCode() const { return FExtendedCode & 0xFF; }
+  int GetExtendedCode() const { return FExtendedCode; }
+  // Whether a foreign key refused the write: it named a row that does not exist, or removed one
+  // that others still name.
+  bool ViolatesForeignKey() const;
 
  private:
-  int FResultCode;
+  int FExtendedCode;
 };
 
 // `name` as an SQL identifier: in double quotes, each double quote doubled. Raises
@@ -107,6 +111,7 @@ class TSQLiteConnection : public rtl::TComponent {
   [[noreturn]] void Raise(int rc, bool injected) const;
   void OpenDatabase();
   void Configure();
+  void SwitchToWal();
 
   std::string FDatabaseName;
   int FBusyTimeout = 5000;

@@ -100,7 +100,7 @@ TEST_P(BadFile, IsRefusedWithWhereAndWhy) {
   const std::string message = ImportError();
   EXPECT_NE(message.find(GetParam().Message), std::string::npos) << message;
   EXPECT_NE(message.find(GetParam().File), std::string::npos) << message;
-  EXPECT_FALSE(std::filesystem::exists(StorePath(Data.File("data"))));
+  EXPECT_EQ(CountRows(StorePath(Data.File("data")), "SELECT COUNT(*) FROM sqlite_master"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,7 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileRow{"empty_file", "permissions.csv", "", "the file is empty"},
         BadFileRow{"duplicate_user", "users.csv", "username,full_name\nann,A\nann,B\n",
                    "record 2: A write to the store failed: UNIQUE constraint failed"},
-        BadFileRow{"administrator_taken", "users.csv", "username,full_name\nadmin,Someone\n",
+        BadFileRow{"unknown_user", "memberships.csv", "username,group\nann,g1\nghost,g1\n",
+                   "record 2: it names a user, group or permission that the data set does not "
+                   "have"},
+        BadFileRow{"unknown_permission", "group_grants.csv", "group,permission\ng1,p9\n",
+                   "record 1: it names a user, group or permission"},
+        BadFileRow{"administrator_taken", "users.csv",
+                   "username,full_name\nann,A\nben,B\nadmin,Someone\n",
                    "already has a user named admin"}),
     [](const auto& row) { return std::string(row.param.Name); });
 

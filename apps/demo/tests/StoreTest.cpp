@@ -2,7 +2,9 @@
 // later starts keeping what is there.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include "apps/demo/DemoError.h"
 #include "apps/demo/DemoStore.h"
@@ -99,17 +101,53 @@ TEST_F(Store, ALaterStartKeepsTheDataAndThePassword) {
   EXPECT_TRUE(SignsIn(again.Path, "admin", "first-password"));
 }
 
-TEST_F(Store, ImportingIntoAnExistingStoreIsRefused) {
+TEST_F(Store, ImportingIntoAnExistingStoreIsRefusedAndKeepsIt) {
   PrepareStore(Data(), "", "pw-one-two");
   EXPECT_THROW(PrepareStore(Data(), Folder.Path(), "pw-one-two"), DemoError);
+  EXPECT_EQ(CountRows(StorePath(Data()), "SELECT COUNT(*) FROM users"), 5);
 }
 
-TEST_F(Store, AFailedFillLeavesNoStoreBehind) {
+TEST_F(Store, AFailedFillLeavesNoTablesAndTheNextStartBeginsAfresh) {
   // No CSV files in the import folder: the first file cannot be read.
   TempDir empty;
   EXPECT_THROW(PrepareStore(Data(), empty.Path(), "pw-one-two"), DemoError);
-  EXPECT_FALSE(std::filesystem::exists(StorePath(Data())));
+  EXPECT_EQ(CountRows(StorePath(Data()), "SELECT COUNT(*) FROM sqlite_master"), 0);
   EXPECT_TRUE(PrepareStore(Data(), "", "pw-one-two").Created);
+  EXPECT_EQ(CountRows(StorePath(Data()), "SELECT COUNT(*) FROM users"), 5);
+}
+
+TEST_F(Store, StartsOnOneNewFolderAtOnceCreateTheStoreOnce) {
+  constexpr int kStarts = 4;
+  std::vector<StoreSetup> setups(kStarts);
+  std::vector<std::string> errors(kStarts);
+  std::latch ready(kStarts);
+  std::vector<std::thread> starts;
+  for (int i = 0; i < kStarts; ++i) {
+    starts.emplace_back([&, i] {
+      ready.arrive_and_wait();
+      try {
+        setups[i] = PrepareStore(Data(), "", "pw-of-start-" + std::to_string(i));
+      } catch (const std::exception& e) {
+        errors[i] = e.what();
+      }
+    });
+  }
+  for (std::thread& start : starts) {
+    start.join();
+  }
+  int created = -1;
+  for (int i = 0; i < kStarts; ++i) {
+    EXPECT_EQ(errors[i], "") << "start " << i;
+    if (setups[i].Created) {
+      EXPECT_EQ(created, -1) << "created by start " << created << " and by start " << i;
+      created = i;
+    }
+  }
+  ASSERT_NE(created, -1);
+  const std::string path = StorePath(Data());
+  EXPECT_EQ(CountRows(path, "SELECT COUNT(*) FROM users"), 5);
+  EXPECT_EQ(CountRows(path, "SELECT COUNT(*) FROM memberships"), 5);
+  EXPECT_TRUE(SignsIn(path, "admin", "pw-of-start-" + std::to_string(created)));
 }
 
 }  // namespace
