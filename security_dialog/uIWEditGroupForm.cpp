@@ -2,6 +2,7 @@
 #include "security_dialog/uIWEditGroupForm.h"
 
 #include "platform/rtl/ClassBuilder.h"
+#include "security_dialog/RequireManager.h"
 
 namespace secdlg {
 
@@ -33,7 +34,9 @@ db::TDataSet& TIWEditGroupForm::Groups() const {
 }
 
 void TIWEditGroupForm::cbOKClick(rtl::TObject*) {
-  Groups().Post();
+  db::TDataSet& groups = Groups();
+  RequireManager(SecurityManager);
+  groups.Post();
   FOnChange(this, edGroupName->GetText());
   Release();
 }

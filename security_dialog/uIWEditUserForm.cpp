@@ -2,6 +2,7 @@
 #include "security_dialog/uIWEditUserForm.h"
 
 #include "platform/rtl/ClassBuilder.h"
+#include "security_dialog/RequireManager.h"
 
 namespace secdlg {
 
@@ -59,6 +60,10 @@ void TIWEditUserForm::IWAppFormRender(rtl::TObject*) {
 
 void TIWEditUserForm::cbOKClick(rtl::TObject*) {
   db::TDataSet& users = Users();
+  if (SecurityManager == nullptr) {
+    ForgetTypedPassword();  // no manager would hash it
+    throw NoManagerError();
+  }
   if (edPassword->GetText() != edVerify->GetText()) {
     ForgetTypedPassword();
     throw rtl::Exception("The passwords do not match.");

@@ -51,7 +51,8 @@ class TIWEditUserForm : public web::TIWAppForm {
   web::TIWButton* btCancel = nullptr;
   db::TDataSource* dsUsers = nullptr;
 
-  // Set by Add User and not used by the editor. Not owned; its removal notice clears it.
+  // The manager that hashes what is typed into the password box, set by the page for Add User
+  // and Edit User. Not owned; its removal notice clears it, and OK then posts nothing.
   rtl::TComponentRef<core::TzylSecurityManager> SecurityManager{this};
 
   // Raised by OK after a successful post, with the editor as sender and the name box's text.
@@ -62,9 +63,10 @@ class TIWEditUserForm : public web::TIWAppForm {
   // Before every render: the enabled box stores "T"/"F" in a text column, true/false in a
   // Boolean one and 1/0 in an integer one, as Add User does.
   void IWAppFormRender(rtl::TObject* Sender);
-  // Posts the record, raises OnChange and closes the editor. Raises rtl::Exception ("The
-  // passwords do not match.") when the password and verify boxes differ: nothing is posted, the
-  // typed password is taken back out of the record and the editor stays open. A post that the
+  // Posts the record, raises OnChange and closes the editor. Raises rtl::Exception when the
+  // manager has gone ("You must specify a Security Controller": nothing would hash the password)
+  // or the password and verify boxes differ ("The passwords do not match."): nothing is posted,
+  // the typed password is taken back out of the record and the editor stays open. A post that the
   // data set refuses raises too, before OnChange, leaving the record in insert or edit mode.
   void cbOKClick(rtl::TObject* Sender);
   // Cancels the pending insert or edit and closes the editor; OnChange is not raised.

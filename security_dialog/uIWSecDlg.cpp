@@ -3,6 +3,7 @@
 
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/Session.h"
+#include "security_dialog/RequireManager.h"
 #include "security_dialog/uIWSecDlgForm.h"
 
 namespace secdlg {
@@ -60,10 +61,7 @@ TzylIWSecurityDlg::TzylIWSecurityDlg(rtl::TComponent* AOwner) : rtl::TComponent(
 }
 
 bool TzylIWSecurityDlg::Execute() {
-  if (FSecurityManager == nullptr) {
-    throw rtl::Exception("You must specify a Security Controller");
-  }
-  FSecurityManager->CheckBindings();
+  RequireManager(FSecurityManager).CheckBindings();
   web::Session& session = web::SessionOf(*this);
 
   std::unique_ptr<TIWSecDlgForm> form = session.CreateForm<TIWSecDlgForm>();

@@ -9,6 +9,7 @@
 #include "platform/web/Html.h"
 #include "platform/web/InternalFiles.h"
 #include "platform/web/Session.h"
+#include "security_dialog/RequireManager.h"
 #include "security_dialog/uIWEditGroupForm.h"
 #include "security_dialog/uIWEditUserForm.h"
 
@@ -215,10 +216,7 @@ void TIWSecDlgForm::btCloseClick(rtl::TObject*) {
 // --- Panes
 
 core::TzylSecurityManager& TIWSecDlgForm::Manager() const {
-  if (SecurityManager == nullptr) {
-    throw rtl::Exception("You must specify a Security Controller");
-  }
-  return *SecurityManager;
+  return RequireManager(SecurityManager);
 }
 
 TIWSecDlgForm::TGrantPane TIWSecDlgForm::UsersPane() {
@@ -349,6 +347,7 @@ void BindUserEditor(TIWEditUserForm& editor, const core::TzylUserBindary& users)
   editor.lbLastAccess->SetDataField(users.GetLastAccessField());
   editor.cbEnabled->SetDataField(users.GetEnabledField());
   editor.dsUsers->SetDataSet(users.GetDataSet());
+  editor.SecurityManager = &users.GetManager();
 }
 
 std::unique_ptr<TIWEditUserForm> TIWSecDlgForm::CreateUserEditor() {
@@ -395,7 +394,6 @@ void TIWSecDlgForm::btAddUserClick(rtl::TObject*) {
     return;
   }
   std::unique_ptr<TIWEditUserForm> editor = CreateUserEditor();
-  editor->SecurityManager = SecurityManager;
   editor->SetOnChange(TzylUserEvent(this, &TIWSecDlgForm::RefreshFromUserSubForm));
   db::TDataSet& users = *Manager().GetUserBindary()->GetDataSet();
   users.Append();
@@ -530,6 +528,7 @@ void BindGroupEditor(TIWEditGroupForm& editor, const core::TzylGroupBindary& gro
   editor.edGroupName->SetDataField(groups.GetGroupNameField());
   editor.edGroupDescription->SetDataField(groups.GetGroupDescriptionField());
   editor.dsGroups->SetDataSet(groups.GetDataSet());
+  editor.SecurityManager = &groups.GetManager();
 }
 
 std::unique_ptr<TIWEditGroupForm> TIWSecDlgForm::CreateGroupEditor() {

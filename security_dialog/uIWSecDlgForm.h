@@ -246,10 +246,12 @@ class TIWSecDlgForm : public web::TIWAppForm {
 };
 
 // What Add User and Edit User bind the user editor to: each of its data-aware controls to its
-// column of the users table, and dsUsers to the users data set.
+// column of the users table, dsUsers to the users data set, and its SecurityManager to the
+// manager of the users table.
 void BindUserEditor(TIWEditUserForm& editor, const core::TzylUserBindary& users);
 // What Add Group and Edit Group bind the group editor to: its two edits to the groups table's name
-// and description columns, and dsGroups to the groups data set.
+// and description columns, dsGroups to the groups data set, and its SecurityManager to the
+// manager of the groups table.
 void BindGroupEditor(TIWEditGroupForm& editor, const core::TzylGroupBindary& groups);
 
 }  // namespace secdlg

@@ -355,6 +355,7 @@ class EnabledColumn : public Editors<UserEditorKind>,
     editor->edUserName->SetDataField("name");
     editor->cbEnabled->SetDataField("enabled");
     editor->dsUsers->SetDataSet(Users);
+    editor->SecurityManager = &Manager();
     session.Show(std::move(editor));
     Browser.Open();
   }

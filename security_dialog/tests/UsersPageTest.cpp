@@ -117,7 +117,7 @@ TEST_F(UsersPage, EditUserWithAGrantSelectedEditsItsUser) {
   auto& editor = Browser.ActiveFormAs<TIWEditUserForm>();
   EXPECT_EQ(UsersData().GetState(), db::TDataSetState::dsEdit);
   EXPECT_EQ(UsersData().FieldByName("username")->GetAsString(), "alice");
-  EXPECT_EQ(editor.SecurityManager, nullptr);  // only Add User hands it over
+  EXPECT_EQ(editor.SecurityManager, Host().Manager);  // OK may post only while it hashes
   EXPECT_EQ(Form().tvUsersIndex, 1);
   EXPECT_EQ(TIWSecDlgForm::KeyOf(*Form().tvUsers->GetSelectedItem()), "alice");
 
