@@ -3,21 +3,11 @@
 
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/Form.h"
-#include "platform/web/Html.h"
 #include "platform/web/Request.h"
 #include "platform/web/WebError.h"
 
 namespace web {
 namespace {
-
-void AppendColorDeclaration(std::string& style, const char* property, TColor color) {
-  std::string css;
-  if (AppendCssColor(css, color)) {
-    style += property;
-    style += css;
-    style += ';';
-  }
-}
 
 std::string TabId(const TIWTabControl& tabs, size_t index) {
   return tabs.GetName() + "-t" + std::to_string(index);
@@ -40,23 +30,21 @@ const rtl::TClassInfo& TIWRegion::StaticClassInfo() {
 
 TIWRegion::TIWRegion(rtl::TComponent* AOwner) : TIWContainer(AOwner) {}
 
-std::string TIWRegion::BoxStyle() const {
-  std::string style;
-  AppendColorDeclaration(style, "background-color:", FColor);
+TStyle TIWRegion::BoxStyle() const {
+  TStyle style;
+  style.Color("background-color", FColor);
   if (FBorderWidth > 0) {
-    style += "border:";
-    AppendNumber(style, FBorderWidth);
-    style += "px solid ";
-    if (!AppendCssColor(style, FBorderColor)) {
-      style += "currentColor";
+    std::string border = std::to_string(FBorderWidth) + "px solid ";
+    if (!AppendCssColor(border, FBorderColor)) {
+      border += "currentColor";
     }
-    style += ";box-sizing:border-box;";
+    style.Declare("border", border).Declare("box-sizing", "border-box");
   }
   return style;
 }
 
 void TIWRegion::Render(TRenderContext& context) const {
-  std::string style = BoxStyle();
+  TStyle style = BoxStyle();
   context.AppendContainerStyle(style);
   context.OpenControl("div", *this, "iw-region", style);
   context.RenderChildren(this);
@@ -116,22 +104,21 @@ void TIWTabControl::CheckChild(const TIWControl& control) const {
   }
 }
 
-std::string TIWTabControl::TabStripStyle() const {
+TStyle TIWTabControl::TabStripStyle() const {
   // The browser switches pages without the server, so both looks travel as custom properties
   // and the style sheet applies them by aria-selected.
-  std::string style;
-  AppendColorDeclaration(style, "--iw-on-bg:", FActiveTabColor);
-  AppendColorDeclaration(style, "--iw-on-fg:", FActiveTabFont.GetColor());
-  AppendColorDeclaration(style, "--iw-off-bg:", FInactiveTabColor);
-  AppendColorDeclaration(style, "--iw-off-fg:", FInactiveTabFont.GetColor());
+  TStyle style;
+  style.Color("--iw-on-bg", FActiveTabColor)
+      .Color("--iw-on-fg", FActiveTabFont.GetColor())
+      .Color("--iw-off-bg", FInactiveTabColor)
+      .Color("--iw-off-fg", FInactiveTabFont.GetColor());
   if (const std::string font = FActiveTabFont.Shorthand(); !font.empty()) {
-    style += "--iw-on-font:" + font + ";";
+    style.Declare("--iw-on-font", font);
   }
   if (const std::string font = FInactiveTabFont.Shorthand(); !font.empty()) {
-    style += "--iw-off-font:" + font + ";";
+    style.Declare("--iw-off-font", font);
   }
-  AppendColorDeclaration(style, "background-color:", FInactiveTabColor);
-  return style;
+  return style.Color("background-color", FInactiveTabColor);
 }
 
 void TIWTabControl::Render(TRenderContext& context) const {
@@ -216,7 +203,7 @@ void TIWTabPage::Render(TRenderContext& context) const {
   while (index < pages.size() && pages[index] != this) {
     ++index;
   }
-  std::string style = BoxStyle();
+  TStyle style = BoxStyle();
   context.AppendContainerStyle(style);
   THtmlWriter& html = context.Html();
   context.OpenControl("div", *this, "iw-tabpage", style, false);

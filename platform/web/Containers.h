@@ -27,8 +27,8 @@ class TIWRegion : public TIWContainer {
   void Render(TRenderContext& context) const override;
 
  protected:
-  // The region's colour and border as CSS.
-  std::string BoxStyle() const;
+  // The region's colour and border.
+  TStyle BoxStyle() const;
 
  private:
   TColor FColor = clNone;
@@ -67,7 +67,7 @@ class TIWTabControl : public TIWContainer {
   void ApplyValue(const std::optional<std::string>& value) override;
 
  private:
-  std::string TabStripStyle() const;
+  TStyle TabStripStyle() const;
 
   int FActivePage = 0;
   TColor FActiveTabColor = clNone;

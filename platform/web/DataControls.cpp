@@ -162,7 +162,7 @@ void TIWDBCheckBox::WriteColumn(db::TField& field, bool checked) const {
 
 void TIWDBCheckBox::Render(TRenderContext& context) const {
   const bool submits = context.IsEnabled(*this) && (!FBinding.IsBound() || FBinding.IsEditing());
-  std::string style;
+  TStyle style;
   GetFont().AppendCss(style);
   THtmlWriter& html = context.Html();
   context.OpenControl("label", *this, "iw-check", style);

@@ -34,6 +34,28 @@ bool AppendCssColor(std::string& out, TColor color) {
   return true;
 }
 
+TStyle& TStyle::Declare(std::string_view property, std::string_view value) {
+  FText += property;
+  FText += ':';
+  FText += value;
+  FText += ';';
+  return *this;
+}
+
+TStyle& TStyle::Pixels(std::string_view property, int value) {
+  return Declare(property, std::to_string(value) + "px");
+}
+
+TStyle& TStyle::Color(std::string_view property, TColor color) {
+  std::string css;
+  return AppendCssColor(css, color) ? Declare(property, css) : *this;
+}
+
+TStyle& TStyle::Append(const TStyle& other) {
+  FText += other.FText;
+  return *this;
+}
+
 const rtl::TClassInfo& TIWFont::StaticClassInfo() {
   static const rtl::TClassInfo info = rtl::TClassBuilder<TIWFont, rtl::TPersistent>("TIWFont")
                                           .Property("Name", &TIWFont::FName)
@@ -64,26 +86,23 @@ void TIWFont::Assign(const rtl::TPersistent* source) {
   FUnderline = font->FUnderline;
 }
 
-void TIWFont::AppendCss(std::string& out) const {
+void TIWFont::AppendCss(TStyle& style) const {
   if (const std::string family = SafeFamily(FName); !family.empty()) {
-    out += "font-family:'" + family + "',sans-serif;";
+    style.Declare("font-family", "'" + family + "',sans-serif");
   }
   if (FSize > 0) {
-    out += "font-size:" + std::to_string(FSize) + "pt;";
+    style.Declare("font-size", std::to_string(FSize) + "pt");
   }
   if (FBold) {
-    out += "font-weight:bold;";
+    style.Declare("font-weight", "bold");
   }
   if (FItalic) {
-    out += "font-style:italic;";
+    style.Declare("font-style", "italic");
   }
   if (FUnderline) {
-    out += "text-decoration:underline;";
+    style.Declare("text-decoration", "underline");
   }
-  std::string color;
-  if (AppendCssColor(color, FColor)) {
-    out += "color:" + color + ";";
-  }
+  style.Color("color", FColor);
 }
 
 std::string TIWFont::Shorthand() const {

@@ -1,10 +1,12 @@
-// Colours and fonts of web controls. A TColor is the class library's colour number: blue in the
-// high byte, red in the low one (16311509 is #D5E4F8); clNone means "as the style sheet says".
-// TIWFont is the font sub-object of a control, streamed nested under "Font".
+// Colours, fonts and style attributes of web controls. A TColor is the class library's colour
+// number: blue in the high byte, red in the low one (16311509 is #D5E4F8); clNone means "as the
+// style sheet says". TIWFont is the font sub-object of a control, streamed nested under "Font".
+// TStyle builds the declarations of a style attribute.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/Object.h"
 
@@ -22,6 +24,23 @@ inline constexpr TColor clWebRed = 0x0000FF;
 // Appends "#RRGGBB" for a colour number from 0 to 0xFFFFFF; returns false and appends nothing for
 // clNone and any other value.
 bool AppendCssColor(std::string& out, TColor color);
+
+// The declarations of a style attribute ("left:4px;color:#FF0000;"), each ending in ';'. Values
+// are the product's own (numbers, colours, sanitized font names); the element writer escapes the
+// whole attribute.
+class TStyle {
+ public:
+  TStyle& Declare(std::string_view property, std::string_view value);
+  TStyle& Pixels(std::string_view property, int value);
+  // Declares nothing for clNone or any other value that is no colour.
+  TStyle& Color(std::string_view property, TColor color);
+  TStyle& Append(const TStyle& other);
+
+  const std::string& Text() const { return FText; }
+
+ private:
+  std::string FText;
+};
 
 class TIWFont : public rtl::TPersistent {
   RTL_CLASS(TIWFont)
@@ -47,8 +66,8 @@ class TIWFont : public rtl::TPersistent {
 
   void Assign(const rtl::TPersistent* source) override;
 
-  // Appends the CSS declarations for the settings that differ from "inherit", each ending in ';'.
-  void AppendCss(std::string& out) const;
+  // Declares the settings that differ from "inherit".
+  void AppendCss(TStyle& style) const;
   // The CSS `font` shorthand ("bold 10pt Tahoma"), for custom properties; empty when neither
   // size nor family is set.
   std::string Shorthand() const;

@@ -5,23 +5,16 @@
 
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/Control.h"
-#include "platform/web/Html.h"
 
 namespace web {
 namespace {
 
-void AppendPixels(std::string& style, const char* property, int value) {
-  style += property;
-  AppendNumber(style, value);
-  style += "px;";
-}
-
-void AppendSize(std::string& style, const TIWControl& control) {
+void AppendSize(TStyle& style, const TIWControl& control) {
   if (control.GetWidth() > 0) {
-    AppendPixels(style, "width:", control.GetWidth());
+    style.Pixels("width", control.GetWidth());
   }
   if (control.GetHeight() > 0) {
-    AppendPixels(style, "height:", control.GetHeight());
+    style.Pixels("height", control.GetHeight());
   }
 }
 
@@ -47,19 +40,19 @@ std::vector<const TIWControl*> TIWContainerLayout::InTabOrder(
   return controls;
 }
 
-void TIWContainerLayout::AppendPlacement(std::string& style, const TIWControl& control) const {
+void TIWContainerLayout::AppendPlacement(TStyle& style, const TIWControl& control) const {
   AppendDesignPlacement(style, control);
 }
 
-void TIWContainerLayout::AppendContainerStyle(std::string& /*style*/) const {
+void TIWContainerLayout::AppendContainerStyle(TStyle& /*style*/) const {
   // Controls at design coordinates need nothing of their container but a position, which every
   // container has.
 }
 
-void TIWContainerLayout::AppendDesignPlacement(std::string& style, const TIWControl& control) {
-  style += "position:absolute;";
-  AppendPixels(style, "left:", control.GetLeft());
-  AppendPixels(style, "top:", control.GetTop());
+void TIWContainerLayout::AppendDesignPlacement(TStyle& style, const TIWControl& control) {
+  style.Declare("position", "absolute")
+      .Pixels("left", control.GetLeft())
+      .Pixels("top", control.GetTop());
   AppendSize(style, control);
 }
 
@@ -69,15 +62,19 @@ const rtl::TClassInfo& TIWFlowLayout::StaticClassInfo() {
   return info;
 }
 
-void TIWFlowLayout::AppendPlacement(std::string& style, const TIWControl& control) const {
-  style += "position:relative;";
+void TIWFlowLayout::AppendPlacement(TStyle& style, const TIWControl& control) const {
+  style.Declare("position", "relative");
   AppendSize(style, control);
 }
 
-void TIWFlowLayout::AppendContainerStyle(std::string& style) const {
-  style +=
-      "display:flex;flex-wrap:wrap;align-items:flex-start;align-content:flex-start;gap:6px;"
-      "padding:6px;box-sizing:border-box;";
+void TIWFlowLayout::AppendContainerStyle(TStyle& style) const {
+  style.Declare("display", "flex")
+      .Declare("flex-wrap", "wrap")
+      .Declare("align-items", "flex-start")
+      .Declare("align-content", "flex-start")
+      .Pixels("gap", 6)
+      .Pixels("padding", 6)
+      .Declare("box-sizing", "border-box");
 }
 
 }  // namespace web

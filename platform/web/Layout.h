@@ -4,10 +4,10 @@
 // the keyboard follows it. A form without a layout manager behaves as with TIWContainerLayout.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "platform/rtl/Component.h"
+#include "platform/web/Graphics.h"
 
 namespace web {
 
@@ -23,13 +23,13 @@ class TIWContainerLayout : public rtl::TComponent {
   // others in creation order.
   static std::vector<const TIWControl*> InTabOrder(std::vector<const TIWControl*> controls);
 
-  // Appends the CSS that places `control` inside its container.
-  virtual void AppendPlacement(std::string& style, const TIWControl& control) const;
-  // Appends the CSS that arranges the content of a container (a region, a tab page, the form).
-  virtual void AppendContainerStyle(std::string& style) const;
+  // Declares what places `control` inside its container.
+  virtual void AppendPlacement(TStyle& style, const TIWControl& control) const;
+  // Declares what arranges the content of a container (a region, a tab page, the form).
+  virtual void AppendContainerStyle(TStyle& style) const;
 
   // The placement at design coordinates, which the default layout uses.
-  static void AppendDesignPlacement(std::string& style, const TIWControl& control);
+  static void AppendDesignPlacement(TStyle& style, const TIWControl& control);
 };
 
 class TIWFlowLayout : public TIWContainerLayout {
@@ -38,8 +38,8 @@ class TIWFlowLayout : public TIWContainerLayout {
  public:
   using TIWContainerLayout::TIWContainerLayout;
 
-  void AppendPlacement(std::string& style, const TIWControl& control) const override;
-  void AppendContainerStyle(std::string& style) const override;
+  void AppendPlacement(TStyle& style, const TIWControl& control) const override;
+  void AppendContainerStyle(TStyle& style) const override;
 };
 
 }  // namespace web

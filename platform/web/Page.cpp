@@ -3,7 +3,6 @@
 
 #include "platform/web/Control.h"
 #include "platform/web/Form.h"
-#include "platform/web/Html.h"
 #include "platform/web/Layout.h"
 
 namespace web {
@@ -38,21 +37,18 @@ void WriteHead(THtmlWriter& html, const TIWAppForm& form) {
 
 void WriteBody(THtmlWriter& html, const TIWAppForm& form, TRenderRecord& record) {
   TRenderContext context(form, form.GetLayoutMgr(), html, record);
-  std::string style = "position:relative;";
+  TStyle style;
+  style.Declare("position", "relative");
   if (form.GetWidth() > 0) {
-    style += "width:";
-    AppendNumber(style, form.GetWidth());
-    style += "px;";
+    style.Pixels("width", form.GetWidth());
   }
   if (form.GetHeight() > 0) {
-    style += "min-height:";
-    AppendNumber(style, form.GetHeight());
-    style += "px;";
+    style.Pixels("min-height", form.GetHeight());
   }
   context.AppendContainerStyle(style);
   html.Open("div");
   html.Attribute("class", "iw-body");
-  html.Attribute("style", style);
+  html.Attribute("style", style.Text());
   context.RenderChildren(nullptr);
   html.Close();
 }

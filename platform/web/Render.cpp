@@ -136,20 +136,19 @@ bool TRenderContext::IsEnabled(const TIWControl& control) const {
 }
 
 void TRenderContext::OpenControl(TMarkupName tag, const TIWControl& control,
-                                 std::string_view cssClass, std::string_view style, bool placed) {
+                                 std::string_view cssClass, const TStyle& style, bool placed) {
   FHtml.Open(tag);
   FHtml.Attribute("id", control.GetName());
   if (!cssClass.empty()) {
     FHtml.Attribute("class", cssClass);
   }
-  std::string placement;
+  TStyle placement;
   if (placed && FLayout != nullptr) {
     FLayout->AppendPlacement(placement, control);
   } else if (placed) {
     TIWContainerLayout::AppendDesignPlacement(placement, control);
   }
-  placement += style;
-  FHtml.Attribute("style", placement);
+  FHtml.Attribute("style", placement.Append(style).Text());
   if (!control.GetHint().empty()) {
     FHtml.Attribute("title", control.GetHint());
   }
@@ -164,7 +163,7 @@ void TRenderContext::AccessibleName(const TIWControl& control) {
   }
 }
 
-void TRenderContext::AppendContainerStyle(std::string& style) const {
+void TRenderContext::AppendContainerStyle(TStyle& style) const {
   if (FLayout != nullptr) {
     FLayout->AppendContainerStyle(style);
   }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/web/Graphics.h"
 #include "platform/web/Html.h"
 
 namespace web {
@@ -279,12 +280,12 @@ class TRenderContext {
   // layout's placement (unless `placed` is false: the container places it) followed by `style`,
   // and the hint as title; the caller adds its attributes and content and closes it.
   void OpenControl(TMarkupName tag, const TIWControl& control, std::string_view cssClass,
-                   std::string_view style, bool placed = true);
+                   const TStyle& style, bool placed = true);
   // Adds aria-labelledby="label" when a label names the control, else aria-label from its hint
   // or, failing that, its name; every input gets an accessible name.
   void AccessibleName(const TIWControl& control);
-  // The layout's CSS for the content of a container.
-  void AppendContainerStyle(std::string& style) const;
+  // The layout's declarations for the content of a container.
+  void AppendContainerStyle(TStyle& style) const;
 
   void Record(const TIWControl& control, const TRenderedControl& rendered);
 

@@ -106,8 +106,8 @@ size_t CodePoints(std::string_view text) {
   return count;
 }
 
-std::string FontStyle(const TIWControl& control) {
-  std::string style;
+TStyle FontStyle(const TIWControl& control) {
+  TStyle style;
   control.GetFont().AppendCss(style);
   return style;
 }
@@ -332,7 +332,7 @@ TIWImageFile::TIWImageFile(rtl::TComponent* AOwner) : TIWControl(AOwner) {}
 
 void TIWImageFile::Render(TRenderContext& context) const {
   THtmlWriter& html = context.Html();
-  context.OpenControl("img", *this, "iw-image", "");
+  context.OpenControl("img", *this, "iw-image", TStyle());
   html.Attribute("src", FURL);
   html.Attribute("alt", FAltText);
   html.Close();

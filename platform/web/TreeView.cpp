@@ -236,11 +236,9 @@ void TIWTreeView::Render(TRenderContext& context) const {
   const bool clickable = context.IsEnabled(*this) && FOnTreeItemClick.Assigned();
   THtmlWriter& html = context.Html();
   html.Reserve(FItems.size() * 160);  // an item with a short caption and a picture: ~140 bytes
-  std::string style;
+  TStyle style;
   GetFont().AppendCss(style);
-  style += "--iw-img:";
-  AppendNumber(style, FItemImageSize);
-  style += "px;";
+  style.Pixels("--iw-img", FItemImageSize);
   std::string cssClass = "iw-tree";
   cssClass += FFrame ? " iw-frame" : "";
   cssClass += FAutoIndent ? "" : " iw-flat";

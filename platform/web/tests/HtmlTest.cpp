@@ -1,6 +1,7 @@
-// Rendering: escaping helpers, the golden page of a small form with every escaping case, and the
-// parts of a page a browser and assistive technology rely on.
+// Rendering: escaping helpers, style declarations, the golden page of a small form with every
+// escaping case, and the parts of a page a browser and assistive technology rely on.
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -75,6 +76,42 @@ INSTANTIATE_TEST_SUITE_P(Table, CssColors,
                                            ColorRow{"None", clNone, ""},
                                            ColorRow{"SystemColour", -16777211, ""}),
                          RowName());
+
+struct StyleRow {
+  const char* Name;
+  std::function<void(TStyle&)> Build;
+  std::string Text;
+};
+
+class Styles : public ::testing::TestWithParam<StyleRow> {};
+
+TEST_P(Styles, EndEveryDeclarationAndLeaveMissingColoursOut) {
+  TStyle style;
+  GetParam().Build(style);
+  EXPECT_EQ(style.Text(), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Styles,
+    ::testing::Values(
+        StyleRow{"Placement",
+                 [](TStyle& s) { s.Declare("position", "absolute").Pixels("left", -4); },
+                 "position:absolute;left:-4px;"},
+        StyleRow{"Colour", [](TStyle& s) { s.Color("--iw-on-bg", 16311509); },
+                 "--iw-on-bg:#D5E4F8;"},
+        StyleRow{"NoColour",
+                 [](TStyle& s) {
+                   s.Color("color", clNone).Color("background-color", -16777211).Pixels("top", 0);
+                 },
+                 "top:0px;"},
+        StyleRow{"Appended",
+                 [](TStyle& s) {
+                   TStyle font;
+                   font.Declare("font-weight", "bold");
+                   s.Pixels("width", 20).Append(font);
+                 },
+                 "width:20px;font-weight:bold;"}),
+    RowName());
 
 class Rendering : public WebTest {
  protected:

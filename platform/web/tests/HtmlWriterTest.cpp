@@ -248,11 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UnbalancedControl,
     ::testing::Values(ControlRow{"LeavesItsElementOpen",
                                  [](TRenderContext& context, const TIWControl& control) {
-                                   context.OpenControl("div", control, "", "");
+                                   context.OpenControl("div", control, "", TStyle());
                                  }},
                       ControlRow{"ClosesItsContainer",
                                  [](TRenderContext& context, const TIWControl& control) {
-                                   context.OpenControl("div", control, "", "");
+                                   context.OpenControl("div", control, "", TStyle());
                                    context.Html().Close();
                                    context.Html().Close();
                                  }}),
