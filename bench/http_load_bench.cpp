@@ -9,17 +9,15 @@
 //
 // Server and clients share the process, so the clients' threads compete with the server's for
 // the cores; on a machine with few cores the figures are lower than a separate client would see.
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/LoadBench.h"
 #include "platform/web/server/HttpServer.h"
 #include "platform/web/server/sample/SampleApplication.h"
 #include "platform/web/server/testing/HttpClient.h"
@@ -36,7 +34,7 @@ struct Settings {
 };
 
 struct ClientFigures {
-  std::vector<double> LatenciesMs;
+  bench::Latencies Latency;
   long PostBacks = 0;
   long Errors = 0;
 };
@@ -65,8 +63,7 @@ void RunSession(uint16_t port, Clock::time_point end, ClientFigures& figures) {
       } else {
         page = client.Get("/");
       }
-      figures.LatenciesMs.push_back(
-          std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      figures.Latency.Add(start);
       const std::string counted = "Clicks: " + std::to_string(clicks) + "<";
       if (page.result_int() != 200 || page.body().find(counted) == std::string::npos) {
         ++figures.Errors;
@@ -76,16 +73,6 @@ void RunSession(uint16_t port, Clock::time_point end, ClientFigures& figures) {
     std::fprintf(stderr, "session failed: %s\n", e.what());
     ++figures.Errors;
   }
-}
-
-double Percentile(std::vector<double>& values, double fraction) {
-  if (values.empty()) {
-    return 0;
-  }
-  const auto at =
-      values.begin() + static_cast<long>(fraction * static_cast<double>(values.size() - 1));
-  std::nth_element(values.begin(), at, values.end());
-  return *at;
 }
 
 void RunLevel(const Settings& settings, int sessions) {
@@ -103,18 +90,18 @@ void RunLevel(const Settings& settings, int sessions) {
     client.join();
   }
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  std::vector<double> latencies;
+  bench::Latencies latencies;
   long postBacks = 0;
   long errors = 0;
   for (const auto& one : figures) {
-    latencies.insert(latencies.end(), one.LatenciesMs.begin(), one.LatenciesMs.end());
+    latencies.Append(one.Latency);
     postBacks += one.PostBacks;
     errors += one.Errors;
   }
-  std::printf("%8d %10zu %10.0f %12.0f %8.3f %8.3f %7ld\n", sessions, latencies.size(),
-              static_cast<double>(latencies.size()) / elapsed,
-              static_cast<double>(postBacks) / elapsed, Percentile(latencies, 0.5),
-              Percentile(latencies, 0.99), errors);
+  std::printf("%8d %10zu %10.0f %12.0f %8.3f %8.3f %7ld\n", sessions, latencies.Count(),
+              static_cast<double>(latencies.Count()) / elapsed,
+              static_cast<double>(postBacks) / elapsed, latencies.Percentile(0.5),
+              latencies.Percentile(0.99), errors);
   std::fflush(stdout);
 }
 
@@ -149,18 +136,10 @@ void MeasureIdleSessions(const Settings& settings) {
 }
 
 bool ParseArguments(int argc, char** argv, Settings& settings) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--seconds") == 0) {
-      settings.Seconds = std::atof(argv[i + 1]);
-    } else if (std::strcmp(argv[i], "--threads") == 0) {
-      settings.ServerThreads = std::atoi(argv[i + 1]);
-    } else if (std::strcmp(argv[i], "--idle-sessions") == 0) {
-      settings.IdleSessions = std::atoi(argv[i + 1]);
-    } else {
-      return false;
-    }
-  }
-  return argc % 2 == 1 && settings.Seconds > 0 && settings.ServerThreads > 0 &&
+  return bench::ParseNumberOptions(argc, argv,
+                                   {{"--seconds", &settings.Seconds},
+                                    {"--threads", &settings.ServerThreads},
+                                    {"--idle-sessions", &settings.IdleSessions}}) &&
          settings.IdleSessions > 1;
 }
 
