@@ -5,7 +5,7 @@
 // 200, or a page that did not count the click), then the process's peak resident memory and the
 // memory an idle session holds.
 //
-//   http_load_bench [--seconds S] [--threads N] [--idle-sessions M]
+//   http_load_bench [--seconds S] [--threads N] [--workers N] [--idle-sessions M]
 //
 // Server and clients share the process, so the clients' threads compete with the server's for
 // the cores; on a machine with few cores the figures are lower than a separate client would see.
@@ -30,6 +30,7 @@ using web::testing::HttpClient;
 struct Settings {
   double Seconds = 3;
   int ServerThreads = 4;
+  int Workers = web::DefaultWorkerCount();
   int IdleSessions = 2000;
 };
 
@@ -43,6 +44,7 @@ web::HttpServerOptions ServerOptions(const Settings& settings) {
   web::HttpServerOptions options;
   options.Port = 0;
   options.Threads = settings.ServerThreads;
+  options.Workers = settings.Workers;
   options.AccessLog = [](std::string_view) {};  // a line per request would measure the terminal
   return options;
 }
@@ -139,6 +141,7 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
   return bench::ParseNumberOptions(argc, argv,
                                    {{"--seconds", &settings.Seconds},
                                     {"--threads", &settings.ServerThreads},
+                                    {"--workers", &settings.Workers},
                                     {"--idle-sessions", &settings.IdleSessions}}) &&
          settings.IdleSessions > 1;
 }
@@ -148,12 +151,14 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
 int main(int argc, char** argv) {
   Settings settings;
   if (!ParseArguments(argc, argv, settings)) {
-    std::fprintf(stderr,
-                 "usage: http_load_bench [--seconds S] [--threads N] [--idle-sessions M]\n");
+    std::fprintf(
+        stderr,
+        "usage: http_load_bench [--seconds S] [--threads N] [--workers N] [--idle-sessions M]\n");
     return 2;
   }
-  std::printf("server threads: %d, %.1f s per level, sample form post-backs on loopback\n\n",
-              settings.ServerThreads, settings.Seconds);
+  std::printf(
+      "I/O threads: %d, workers: %d, %.1f s per level, sample form post-backs on loopback\n\n",
+      settings.ServerThreads, settings.Workers, settings.Seconds);
   std::printf("%8s %10s %10s %12s %8s %8s %7s\n", "sessions", "requests", "req/s", "postbacks/s",
               "p50 ms", "p99 ms", "errors");
   for (const int sessions : {1, 16, 64, 256}) {

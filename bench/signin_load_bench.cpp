@@ -5,7 +5,7 @@
 // per second, those refused as busy, and the median and 99th-percentile delay of the static file
 // and of the other session's post-back: what sign-ins cost everyone else.
 //
-//   signin_load_bench [--seconds S] [--threads N]
+//   signin_load_bench [--seconds S] [--threads N] [--workers N]
 //
 // Server and clients share the process and its cores, as in http_load_bench.
 #include <atomic>
@@ -35,6 +35,7 @@ constexpr const char* kPassword = "bench-admin-password";
 struct Settings {
   double Seconds = 3;
   int ServerThreads = 4;
+  int Workers = web::DefaultWorkerCount();
 };
 
 struct SignInFigures {
@@ -156,8 +157,10 @@ void RunLevel(const Settings& settings, uint16_t port, int signIns) {
 }
 
 bool ParseArguments(int argc, char** argv, Settings& settings) {
-  return bench::ParseNumberOptions(
-      argc, argv, {{"--seconds", &settings.Seconds}, {"--threads", &settings.ServerThreads}});
+  return bench::ParseNumberOptions(argc, argv,
+                                   {{"--seconds", &settings.Seconds},
+                                    {"--threads", &settings.ServerThreads},
+                                    {"--workers", &settings.Workers}});
 }
 
 }  // namespace
@@ -165,7 +168,7 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
 int main(int argc, char** argv) {
   Settings settings;
   if (!ParseArguments(argc, argv, settings)) {
-    std::fprintf(stderr, "usage: signin_load_bench [--seconds S] [--threads N]\n");
+    std::fprintf(stderr, "usage: signin_load_bench [--seconds S] [--threads N] [--workers N]\n");
     return 2;
   }
   const std::filesystem::path dataDir =
@@ -177,10 +180,11 @@ int main(int argc, char** argv) {
     web::HttpServerOptions options;
     options.Port = 0;
     options.Threads = settings.ServerThreads;
+    options.Workers = settings.Workers;
     options.AccessLog = [](std::string_view) {};
     web::HttpServer server(application.Application(), options);
-    std::printf("server threads: %d, %.1f s per level, demo sign-ins on loopback\n\n",
-                settings.ServerThreads, settings.Seconds);
+    std::printf("I/O threads: %d, workers: %d, %.1f s per level, demo sign-ins on loopback\n\n",
+                settings.ServerThreads, settings.Workers, settings.Seconds);
     std::printf("%8s %10s %8s %10s %10s %10s %10s %7s\n", "sign-ins", "signed/s", "busy/s",
                 "file p50", "file p99", "post p50", "post p99", "errors");
     for (const int signIns : {0, 8, 32}) {

@@ -97,12 +97,27 @@ std::unique_ptr<TIWAppForm> WebApplication::CreateMainForm(Session& session) con
 
 Response WebApplication::Handle(const Request& request) {
   Response response;
-  if (request.Path == "/" || request.Path == "/async") {
+  if (IsSessionRequest(request)) {
     response = HandleSessionRequest(request);
   } else {
     response = HandleStatic(request);
   }
   response.SetHeader("X-Content-Type-Options", "nosniff");
+  return response;
+}
+
+bool WebApplication::IsSessionRequest(const Request& request) {
+  return request.Path == "/" || request.Path == "/async";
+}
+
+std::string_view WebApplication::RequestedSessionId(const Request& request) const {
+  return request.Cookie(GetCookieName());
+}
+
+Response WebApplication::SessionBusyResponse() {
+  Response response = PlainResponse(
+      503, "This session has too many requests waiting; try again once its page has answered.");
+  response.SetHeader("Retry-After", "1");
   return response;
 }
 
@@ -164,7 +179,7 @@ Response WebApplication::HandleSessionRequest(const Request& request) {
 std::shared_ptr<Session> WebApplication::SessionFor(const Request& request, bool& created,
                                                     TSessionList& ended) {
   const TTime now = FClock();
-  if (const std::string_view id = request.Cookie(GetCookieName()); !id.empty()) {
+  if (const std::string_view id = RequestedSessionId(request); !id.empty()) {
     std::lock_guard lock(FTableLock);
     if (auto session = FindLiveSession(id, now, ended)) {
       return session;

@@ -71,6 +71,14 @@ class WebApplication {
 
   // The core: turns one request into its response. Thread-safe.
   Response Handle(const Request& request);
+  // Whether Handle answers `request` within a session (the page, a post-back, an asynchronous
+  // event), running the session's handlers; everything else is answered from tables at once.
+  static bool IsSessionRequest(const Request& request);
+  // The session id the request's cookie names; empty without one.
+  std::string_view RequestedSessionId(const Request& request) const;
+  // The answer for a server to give a request of a session that already has as many requests
+  // waiting as the server lets one session have: 503, with the reason.
+  static Response SessionBusyResponse();
 
   size_t GetSessionCount() const;
   // The live session of that id, or null.

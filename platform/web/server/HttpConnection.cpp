@@ -30,6 +30,17 @@ std::string ClientOf(const net::ip::tcp::socket& socket) {
   return error ? std::string() : endpoint.address().to_string();
 }
 
+// The adapter's answer; a 500 when the server ran out of memory for it.
+HttpExchange AnswerOf(const HttpAdapter& adapter, const PreparedRequest& request) {
+  try {
+    return adapter.Handle(request);
+  } catch (const std::bad_alloc&) {
+    HttpExchange exchange;
+    exchange.Response = HttpAdapter::ErrorResponse(500);
+    return exchange;
+  }
+}
+
 }  // namespace
 
 void ConnectionSet::Add(HttpConnection* connection) {
@@ -68,12 +79,14 @@ void ConnectionSet::CloseAll() {
 }
 
 HttpConnection::HttpConnection(net::ip::tcp::socket socket, const HttpServerOptions& options,
-                               const HttpAdapter& adapter, ConnectionSet& connections)
+                               const HttpAdapter& adapter, ConnectionSet& connections,
+                               SessionQueues& queues)
     : FSocket(std::move(socket)),
       FTimer(FSocket.get_executor()),
       FOptions(options),
       FAdapter(adapter),
       FConnections(connections),
+      FQueues(queues),
       FClient(ClientOf(FSocket)) {
   FConnections.Add(this);
 }
@@ -199,12 +212,45 @@ void HttpConnection::SendContinue() {
 
 void HttpConnection::Dispatch() {
   AccessRecord record = StartRecord();
-  HttpExchange exchange;
-  try {
-    exchange = FAdapter.Answer(FParser->release(), FClient, !FStopping);
-  } catch (const std::bad_alloc&) {
-    exchange.Response = HttpAdapter::ErrorResponse(500);
+  PreparedRequest request = PrepareRequest(FParser->release(), FClient, !FStopping);
+  if (FAdapter.NeedsSession(request)) {
+    Queue(std::move(request), std::move(record));
+  } else {
+    Reply(AnswerOf(FAdapter, request), std::move(record));
   }
+}
+
+void HttpConnection::Queue(PreparedRequest request, AccessRecord record) {
+  // No deadline runs while a handler does: it cannot be stopped, and its answer is awaited.
+  FPhase = Phase::Handling;
+  CancelTimer();
+  std::string sessionId = FAdapter.SessionIdOf(request);
+  const AnswerShape shape = request.Shape;
+  // The guard keeps the I/O threads running until the answer is back on the strand, also
+  // during a stop.
+  auto job = [self = shared_from_this(), strand = net::make_work_guard(FSocket.get_executor()),
+              request = std::move(request), record]() {
+    try {
+      net::post(strand.get_executor(),
+                [self, exchange = AnswerOf(self->FAdapter, request), record]() mutable {
+                  self->OnAnswered(std::move(exchange), std::move(record));
+                });
+    } catch (const std::bad_alloc&) {
+      // Not even a 500 could be made: the connection closes once the job lets go of it.
+    }
+  };
+  if (!FQueues.Post(sessionId, std::move(job))) {
+    Reply(HttpAdapter::SessionBusy(shape, std::move(sessionId)), std::move(record));
+  }
+}
+
+void HttpConnection::OnAnswered(HttpExchange exchange, AccessRecord record) {
+  if (FPhase == Phase::Handling) {  // else cut off after the stop's grace
+    Reply(std::move(exchange), std::move(record));
+  }
+}
+
+void HttpConnection::Reply(HttpExchange exchange, AccessRecord record) {
   record.SessionId = std::move(exchange.SessionId);
   Write(std::move(exchange.Response), std::move(record));
 }
@@ -230,6 +276,9 @@ AccessRecord HttpConnection::StartRecord() const {
 void HttpConnection::Write(WireResponse response, AccessRecord record) {
   FPhase = Phase::Writing;
   FResponse = std::move(response);
+  if (FStopping) {
+    FResponse.keep_alive(false);  // the stop came while the request was handled
+  }
   FRecord = std::move(record);
   FRecord.Status = static_cast<int>(FResponse.result_int());
   FRecord.Bytes = FResponse.body().size();
@@ -284,8 +333,7 @@ void HttpConnection::DiscardInput() {
 
 void HttpConnection::Close() {
   FPhase = Phase::Closed;
-  ++FTimerGeneration;
-  FTimer.cancel();
+  CancelTimer();
   error_code ignored;
   FSocket.shutdown(net::ip::tcp::socket::shutdown_both, ignored);
   FSocket.close(ignored);
@@ -301,6 +349,11 @@ void HttpConnection::ArmTimer(std::chrono::milliseconds after) {
   });
 }
 
+void HttpConnection::CancelTimer() {
+  ++FTimerGeneration;
+  FTimer.cancel();
+}
+
 void HttpConnection::OnTimeout() {
   switch (FPhase) {
     case Phase::Reading:
@@ -312,6 +365,7 @@ void HttpConnection::OnTimeout() {
     case Phase::Lingering:
       Close();
       break;
+    case Phase::Handling:  // no deadline is armed
     case Phase::Closed:
       break;
   }

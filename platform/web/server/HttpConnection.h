@@ -1,8 +1,10 @@
 // One accepted TCP connection of the server: reads requests one after the other (keep-alive and
 // pipelining), answers each through the adapter and writes the answer back. All of a
-// connection's work runs on its own strand, so its state needs no lock; connections run in
-// parallel on the server's threads. A single timer enforces the idle timeout, the request
-// deadline and the write deadline. The set of live connections lets a stop reach them all.
+// connection's I/O runs on its own strand, so its state needs no lock; connections run in
+// parallel on the server's I/O threads. Files and refusals are answered there at once; a request
+// for a session waits in that session's queue for a worker, which runs the application and hands
+// the answer back to the strand. A single timer enforces the idle timeout, the request deadline
+// and the write deadline. The set of live connections lets a stop reach them all.
 #pragma once
 
 #include <array>
@@ -18,6 +20,7 @@
 
 #include "platform/web/server/AccessLog.h"
 #include "platform/web/server/HttpExchange.h"
+#include "platform/web/server/SessionQueues.h"
 
 namespace web {
 
@@ -43,10 +46,10 @@ class ConnectionSet {
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  // `socket` must run on a strand of its own. The options, adapter and set must outlive the
-  // connection; the connection enters `connections` and leaves it when destroyed.
+  // `socket` must run on a strand of its own. The options, adapter, set and queues must outlive
+  // the connection; the connection enters `connections` and leaves it when destroyed.
   HttpConnection(boost::asio::ip::tcp::socket socket, const HttpServerOptions& options,
-                 const HttpAdapter& adapter, ConnectionSet& connections);
+                 const HttpAdapter& adapter, ConnectionSet& connections, SessionQueues& queues);
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
   ~HttpConnection();
@@ -60,7 +63,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void Close();
 
  private:
-  enum class Phase { Waiting, Reading, Writing, Lingering, Closed };
+  // Handling: a worker has the request, or it waits in its session's queue.
+  enum class Phase { Waiting, Reading, Handling, Writing, Lingering, Closed };
   using Clock = std::chrono::steady_clock;
 
   void ReadRequest();
@@ -73,12 +77,18 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   bool AcceptHeader();
   void SendContinue();
   void Dispatch();
+  // Hands a session's request to its queue, or answers it busy.
+  void Queue(PreparedRequest request, AccessRecord record);
+  // On the strand, with a worker's answer.
+  void OnAnswered(HttpExchange exchange, AccessRecord record);
+  void Reply(HttpExchange exchange, AccessRecord record);
   void SendError(int status);
   void Write(WireResponse response, AccessRecord record);
   void OnWrite(const boost::system::error_code& error);
   void Linger();
   void DiscardInput();
   void ArmTimer(std::chrono::milliseconds after);
+  void CancelTimer();
   void OnTimeout();
   AccessRecord StartRecord() const;
 
@@ -87,6 +97,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   const HttpServerOptions& FOptions;
   const HttpAdapter& FAdapter;
   ConnectionSet& FConnections;
+  SessionQueues& FQueues;
   std::string FClient;
   boost::beast::flat_buffer FBuffer;
   std::optional<RequestParser> FParser;

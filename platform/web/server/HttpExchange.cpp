@@ -114,6 +114,17 @@ WireResponse ToWireResponse(Response& response, bool head) {
   return wire;
 }
 
+// The answer to send for the application's `response`.
+HttpExchange ToExchange(const AnswerShape& shape, Response response) {
+  HttpExchange exchange;
+  exchange.Response = ToWireResponse(response, shape.Head);
+  exchange.SessionId = std::move(response.SessionId);
+  exchange.Response.version(shape.Version);
+  exchange.Response.keep_alive(shape.KeepAlive);
+  AddCommonHeaders(exchange.Response);
+  return exchange;
+}
+
 }  // namespace
 
 const char* const kContentSecurityPolicy =
@@ -150,26 +161,43 @@ int StatusForParseError(const boost::system::error_code& error) {
   return error == beast_http::error::body_limit ? 413 : 400;
 }
 
-HttpExchange HttpAdapter::Answer(WireRequest wire, std::string clientAddress,
-                                 bool mayKeepAlive) const {
-  const bool keepAlive = wire.keep_alive() && mayKeepAlive;
-  const bool head = wire.method() == beast_http::verb::head;
-  const unsigned version = wire.version();
-  Request request = ToCoreRequest(wire, std::move(clientAddress));
-  HttpExchange exchange;
+PreparedRequest PrepareRequest(WireRequest wire, std::string clientAddress, bool mayKeepAlive) {
+  PreparedRequest request;
+  request.Shape.KeepAlive = wire.keep_alive() && mayKeepAlive;
+  request.Shape.Head = wire.method() == beast_http::verb::head;
+  request.Shape.Version = wire.version();
+  request.Core = ToCoreRequest(wire, std::move(clientAddress));
+  return request;
+}
+
+bool HttpAdapter::NeedsSession(const PreparedRequest& request) const {
+  return WebApplication::IsSessionRequest(request.Core);
+}
+
+std::string HttpAdapter::SessionIdOf(const PreparedRequest& request) const {
+  return std::string(FApplication.RequestedSessionId(request.Core));
+}
+
+HttpExchange HttpAdapter::Handle(const PreparedRequest& request) const {
   try {
-    Response response = FApplication.Handle(request);
-    exchange.Response = ToWireResponse(response, head);
-    exchange.SessionId = std::move(response.SessionId);
+    return ToExchange(request.Shape, FApplication.Handle(request.Core));
   } catch (const std::exception&) {
     // Handle answers the errors of forms itself; what reaches here is a fault of the server.
+    HttpExchange exchange;
     exchange.Response = ErrorResponse(500);
-    exchange.Response.version(version);
+    exchange.Response.version(request.Shape.Version);
     return exchange;
   }
-  exchange.Response.version(version);
-  exchange.Response.keep_alive(keepAlive);
-  AddCommonHeaders(exchange.Response);
+}
+
+HttpExchange HttpAdapter::Answer(WireRequest wire, std::string clientAddress,
+                                 bool mayKeepAlive) const {
+  return Handle(PrepareRequest(std::move(wire), std::move(clientAddress), mayKeepAlive));
+}
+
+HttpExchange HttpAdapter::SessionBusy(const AnswerShape& shape, std::string sessionId) {
+  HttpExchange exchange = ToExchange(shape, WebApplication::SessionBusyResponse());
+  exchange.SessionId = std::move(sessionId);
   return exchange;
 }
 

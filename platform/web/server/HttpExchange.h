@@ -39,6 +39,23 @@ bool ExpectsContinue(const WireRequest& header);
 // the body limit, 400 for anything else.
 int StatusForParseError(const boost::system::error_code& error);
 
+// What the answer to a request must follow of it.
+struct AnswerShape {
+  bool KeepAlive = false;
+  bool Head = false;  // headers only
+  unsigned Version = 11;
+};
+
+// A request read off the wire, in the web core's terms.
+struct PreparedRequest {
+  Request Core;
+  AnswerShape Shape;
+};
+
+// Maps a complete request from `clientAddress` to the web core's. Its answer keeps the connection
+// open when the client asked for that and `mayKeepAlive` is set.
+PreparedRequest PrepareRequest(WireRequest request, std::string clientAddress, bool mayKeepAlive);
+
 // A complete answer and what the access log says about it.
 struct HttpExchange {
   WireResponse Response;
@@ -50,11 +67,22 @@ class HttpAdapter {
   // `application` must outlive the adapter.
   explicit HttpAdapter(WebApplication& application) : FApplication(application) {}
 
-  // Answers a complete request from `clientAddress`. The answer keeps the connection open when
-  // the client asked for that and `mayKeepAlive` is set. An error that escapes the application
-  // becomes a 500 answer; nothing escapes this call but std::bad_alloc.
+  // Whether the application answers `request` within a session, running its handlers: then it
+  // may take their time, and it waits for the session's other requests (SessionIdOf says which
+  // session's). Other requests (files, refusals) are answered at once.
+  bool NeedsSession(const PreparedRequest& request) const;
+  // The session the request's cookie names; empty when it names none (a new session).
+  std::string SessionIdOf(const PreparedRequest& request) const;
+
+  // Asks the application. An error that escapes it becomes a 500 answer; nothing escapes this
+  // call but std::bad_alloc. Thread-safe.
+  HttpExchange Handle(const PreparedRequest& request) const;
+  // PrepareRequest and Handle in one.
   HttpExchange Answer(WireRequest request, std::string clientAddress, bool mayKeepAlive) const;
 
+  // The answer to a request whose session already has as many requests pending as it may: 503,
+  // with the reason; the connection stays open.
+  static HttpExchange SessionBusy(const AnswerShape& shape, std::string sessionId);
   // The plain-text answer to a request that could not be read or handled (`status` 400 to 599);
   // it closes the connection.
   static WireResponse ErrorResponse(int status);

@@ -1,4 +1,4 @@
-// The listener, the thread pool and the graceful stop.
+// The listener, the I/O threads, the workers and the graceful stop.
 #include "platform/web/server/HttpServer.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -48,6 +49,10 @@ tcp::endpoint EndpointOf(const HttpServerOptions& options) {
 
 }  // namespace
 
+int DefaultWorkerCount() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 struct HttpServer::State {
   State(WebApplication& application, HttpServerOptions options)
       : Application(application),
@@ -56,7 +61,9 @@ struct HttpServer::State {
         ListenerStrand(net::make_strand(Context)),
         Acceptor(ListenerStrand),
         AcceptRetry(ListenerStrand),
-        Sweep(ListenerStrand) {}
+        Sweep(ListenerStrand),
+        Workers(static_cast<size_t>(std::max(1, Options.Workers))),
+        Queues(Workers.get_executor(), Options.SessionQueue) {}
 
   void Listen();
   void Accept();
@@ -81,6 +88,10 @@ struct HttpServer::State {
   std::optional<net::signal_set> Signals;
   uint16_t Port = 0;
   std::vector<std::thread> Threads;
+  // After the context: jobs that the pool or the queues drop hold connections, whose sockets
+  // belong to the context.
+  net::thread_pool Workers;
+  SessionQueues Queues;
 
   std::mutex Lock;
   std::condition_variable Changed;
@@ -128,7 +139,8 @@ void HttpServer::State::OnAccept(const error_code& error, tcp::socket socket) {
     });
     return;
   }
-  std::make_shared<HttpConnection>(std::move(socket), Options, Adapter, Connections)->Start();
+  std::make_shared<HttpConnection>(std::move(socket), Options, Adapter, Connections, Queues)
+      ->Start();
   Accept();
 }
 
@@ -184,6 +196,7 @@ HttpServer::HttpServer(WebApplication& application, HttpServerOptions options)
 HttpServer::~HttpServer() {
   Stop();
   Wait();
+  FState->Workers.join();
 }
 
 const std::string& HttpServer::GetAddress() const {
@@ -215,6 +228,9 @@ void HttpServer::Wait() {
                                        [&] { return FState->Running == 0; });
   }
   if (!drained) {
+    // What waits for a worker is dropped; what a worker runs finishes, and its answer goes
+    // nowhere.
+    FState->Workers.stop();
     FState->Context.stop();
   }
   for (std::thread& thread : FState->Threads) {
@@ -223,7 +239,7 @@ void HttpServer::Wait() {
     }
   }
   if (!drained) {
-    // What is still in flight after the grace is cut off; no thread runs a handler any more.
+    // What is still in flight after the grace is cut off; no I/O thread runs any more.
     FState->Connections.CloseAll();
   }
 }

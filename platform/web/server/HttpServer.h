@@ -1,10 +1,11 @@
 // The HTTP server of the web layer: listens on a TCP address, reads requests on keep-alive
-// connections with a pool of threads and hands each one to the application's request-to-response
-// core through HttpAdapter. It guards itself against clients: a deadline for reading a request
-// (so that a client trickling bytes is cut off), an idle timeout between requests, a deadline for
-// writing an answer, and limits on header and body size. It stops gracefully: no new
-// connections, the requests in flight are answered, idle connections are closed. Meanwhile it
-// has the application end the sessions that expired.
+// connections with a pool of I/O threads and hands each one to the application's
+// request-to-response core through HttpAdapter: files and refusals at once on the I/O thread,
+// requests for a session on a pool of workers, one request of a session at a time. It guards itself
+// against clients: a deadline for reading a request (so that a client trickling bytes is cut off),
+// an idle timeout between requests, a deadline for writing an answer, and limits on header and body
+// size. It stops gracefully: no new connections, the requests in flight are answered, idle
+// connections are closed. Meanwhile it has the application end the sessions that expired.
 #pragma once
 
 #include <chrono>
@@ -18,12 +19,20 @@
 
 namespace web {
 
+// One worker per core.
+int DefaultWorkerCount();
+
 struct HttpServerOptions {
   // Where to listen. Port 0 takes a free port; GetPort tells which.
   std::string Address = "127.0.0.1";
   uint16_t Port = 8080;
-  // Threads that read, handle and write requests.
+  // I/O threads: they read requests, answer files and refusals, and write answers.
   int Threads = 4;
+  // Threads that run the application's handlers (pages, post-backs, asynchronous events).
+  int Workers = DefaultWorkerCount();
+  // How many requests one session may have pending at once, the one being handled included;
+  // the next one is answered 503. They wait in the session's queue, not on a thread.
+  size_t SessionQueue = 8;
   HttpLimits Limits;
   // From the first byte of a request to its last.
   std::chrono::milliseconds RequestDeadline{10'000};
@@ -47,7 +56,7 @@ class HttpServer {
   HttpServer(WebApplication& application, HttpServerOptions options);
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
-  // Stops and waits.
+  // Stops, waits, and waits for the handlers still running.
   ~HttpServer();
 
   const std::string& GetAddress() const;
@@ -55,10 +64,12 @@ class HttpServer {
   uint16_t GetPort() const;
 
   // Begins a graceful stop: closes the listening socket and idle connections; connections with
-  // a request in flight close once they have answered it. Thread-safe; later calls do nothing.
+  // a request in flight (being read, handled or waiting in its session's queue) close once they
+  // have answered it. Thread-safe; later calls do nothing.
   void Stop();
   // Returns once the server has stopped: after Stop, when every connection has closed or
-  // StopGrace has passed (the rest are then cut off). Call from one thread at a time.
+  // StopGrace has passed (the rest are then cut off, and requests still waiting for a worker
+  // are dropped unhandled). Call from one thread at a time.
   void Wait();
   // Stops the server when the process receives SIGINT or SIGTERM. Call at most once, before Stop.
   void StopOnSignals();

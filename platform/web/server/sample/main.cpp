@@ -1,5 +1,5 @@
 // Serves the sample application until SIGINT or SIGTERM:
-//   web_sample_server [--address A] [--port N] [--threads N]
+//   web_sample_server [--address A] [--port N] [--threads N] [--workers N]
 // Port 0 takes a free port; the address served is printed on stdout.
 #include <cstdio>
 #include <cstring>
@@ -21,8 +21,9 @@ bool ParseNumber(const char* text, int low, int high, int& value) {
 }
 
 int Usage(const char* problem) {
-  std::fprintf(stderr, "%s\nusage: web_sample_server [--address A] [--port N] [--threads N]\n",
-               problem);
+  std::fprintf(
+      stderr, "%s\nusage: web_sample_server [--address A] [--port N] [--threads N] [--workers N]\n",
+      problem);
   return 2;
 }
 
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
         return Usage("The thread count must be a number from 1 to 256.");
       }
       options.Threads = number;
+    } else if (std::strcmp(argv[i], "--workers") == 0 && hasValue) {
+      if (!ParseNumber(argv[++i], 1, 256, number)) {
+        return Usage("The worker count must be a number from 1 to 256.");
+      }
+      options.Workers = number;
     } else {
       return Usage((std::string("Unknown argument: ") + argv[i]).c_str());
     }

@@ -17,19 +17,6 @@ namespace {
 const std::string kGetPage = "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
 const std::string kGetStyle = "GET /iw/iwsec.css HTTP/1.1\r\nHost: localhost\r\n\r\n";
 
-std::string PostBack(const std::string& cookie, const WireResponse& page,
-                     const std::string& control) {
-  const std::string body = EncodeFormUrlEncoded(PostBackFields(page.body(), control));
-  return "POST / HTTP/1.1\r\nHost: localhost\r\nCookie: " + cookie +
-         "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-std::string CookieOf(const WireResponse& response) {
-  const std::string value(response[beast_http::field::set_cookie]);
-  return value.substr(0, value.find(';'));
-}
-
 TEST(Connections, TwoHundredKeepAliveConnectionsAreAnsweredAtOnce) {
   TestServer server;
   constexpr int kClients = 200;
@@ -53,7 +40,7 @@ TEST(Connections, TwoHundredKeepAliveConnectionsAreAnsweredAtOnce) {
   EXPECT_EQ(cookies.size(), static_cast<size_t>(kClients)) << "each connection is its own session";
   // The second round on the same connections: a post-back that each session counts.
   for (int i = 0; i < kClients; ++i) {
-    ASSERT_TRUE(clients[i]->Send(PostBack(CookieOf(pages[i]), pages[i], "btCount")));
+    ASSERT_TRUE(clients[i]->Send(PostBackRequest(CookieOf(pages[i]), pages[i], "btCount")));
   }
   for (auto& client : clients) {
     const auto page = client->Read(5s);
