@@ -108,14 +108,14 @@ const rtl::TClassInfo& TzylPermissionBindary::StaticClassInfo() {
 // --- TzylBindary
 
 TzylBindary::TzylBindary(TzylSecurityManager& manager)
-    : FManager(manager), FDataSource(this, [this] { FManager.WatchUserPosts(); }) {}
+    : FManager(manager), FDataSource(this, [this] { FManager.WatchPosts(); }) {}
 
 void TzylBindary::SetDataSource(db::TDataSource* value) {
   if (value == FDataSource) {
     return;
   }
   FDataSource = value;
-  FManager.WatchUserPosts();
+  FManager.WatchPosts();
 }
 
 db::TDataSet* TzylBindary::GetDataSet() const {
@@ -135,7 +135,7 @@ db::TDataSet& TzylBindary::OpenDataSet() const {
     }
     throw rtl::Exception("The SecurityManager's " + name + " has no data set");
   }
-  FManager.WatchUserPosts();
+  FManager.WatchPosts();
   dataSet->Open();
   return *dataSet;
 }

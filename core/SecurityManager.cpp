@@ -1,7 +1,10 @@
 // Sign-in, permission checks and password storage of the security manager.
 #include "core/SecurityManager.h"
 
+#include <algorithm>
+
 #include "core/Passwords.h"
+#include "core/StoreChecks.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/Strings.h"
 
@@ -24,7 +27,7 @@ TzylSecurityManager::~TzylSecurityManager() = default;
 
 void TzylSecurityManager::Loaded() {
   rtl::TComponent::Loaded();
-  WatchUserPosts();
+  WatchPosts();
 }
 
 std::vector<std::pair<std::string, TzylBindary*>> TzylSecurityManager::Bindaries() {
@@ -48,25 +51,52 @@ void TzylSecurityManager::CheckBindings() {
   }
 }
 
-void TzylSecurityManager::WatchUserPosts() {
-  db::TDataSet* users = FUserBindary.GetDataSet();
-  if (users == FWatchedUsers) {
-    return;
+void TzylSecurityManager::WatchPosts() {
+  std::vector<db::TDataSet*> bound;
+  for (const auto& [path, bindary] : Bindaries()) {
+    if (db::TDataSet* dataSet = bindary->GetDataSet()) {
+      bound.push_back(dataSet);
+    }
   }
-  if (FWatchedUsers != nullptr) {
-    FWatchedUsers->RemoveListener(*this);
+  // A data set leaves the listened list when it is destroyed, so none of these is stale.
+  for (db::TDataSet* watched : std::vector<db::TDataSet*>(GetDataSets())) {
+    if (std::find(bound.begin(), bound.end(), watched) == bound.end()) {
+      watched->RemoveListener(*this);
+    }
   }
-  FWatchedUsers = users;
-  if (users != nullptr) {
-    users->AddListener(*this);
+  for (db::TDataSet* dataSet : bound) {
+    dataSet->AddListener(*this);
   }
 }
 
 void TzylSecurityManager::DataSetBeforePost(db::TDataSet& dataSet) {
   if (FStoringHash) {
+    return;  // our own bookkeeping, which changes no name
+  }
+  for (const TTableChecks& checks : StoreTableChecks()) {
+    if (checks.CheckPosted != nullptr && checks.Bindary(*this).GetDataSet() == &dataSet) {
+      checks.CheckPosted(*this, dataSet);
+    }
+  }
+  if (&dataSet == FUserBindary.GetDataSet()) {
+    HashTypedPassword(dataSet);
+  }
+}
+
+void TzylSecurityManager::DataSetPostRefused(db::TDataSet& dataSet,
+                                             const db::EDatabaseError& refusal) {
+  if (!IsDuplicateRefusal(refusal)) {
     return;
   }
-  db::TField* field = dataSet.FindField(FUserBindary.GetPasswordField());
+  for (const TTableChecks& checks : StoreTableChecks()) {
+    if (checks.Bindary(*this).GetDataSet() == &dataSet) {
+      throw rtl::Exception(checks.Duplicate(*this, dataSet));
+    }
+  }
+}
+
+void TzylSecurityManager::HashTypedPassword(db::TDataSet& users) {
+  db::TField* field = users.FindField(FUserBindary.GetPasswordField());
   if (field == nullptr) {
     return;
   }

@@ -2,10 +2,12 @@
 // store's six tables are reached, signs users in and out, answers whether the signed-in user holds
 // a permission (granted directly or through a group), and changes the signed-in user's password.
 //
-// Passwords never rest in the clear: the manager listens to every post of the users data set and
-// replaces a password that was typed into the password column with its Argon2id string. A post
-// that leaves the column empty or unchanged keeps the stored hash. The manager never returns a
-// stored password; CheckCurrentPassword verifies a typed one against the signed-in user's hash.
+// The manager listens to every post of the store's data sets, whoever posts. It checks the names
+// and texts a post brings (core/StoreChecks.h), says in a sentence what exists already when the
+// store refuses a duplicate, and keeps passwords from resting in the clear: it replaces a password
+// that was typed into the password column with its Argon2id string. A post that leaves the column
+// empty or unchanged keeps the stored hash. The manager never returns a stored password;
+// CheckCurrentPassword verifies a typed one against the signed-in user's hash.
 #pragma once
 
 #include <functional>
@@ -67,14 +69,17 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   // The six bindaries in that order, each with its path below the manager.
   std::vector<std::pair<std::string, TzylBindary*>> Bindaries();
 
-  // Watches the users data set for passwords typed in the clear; called whenever the users
+  // Listens to the posts of the six bindaries' data sets (and of no other); called whenever a
   // bindary's data source or its data set may have changed.
-  void WatchUserPosts();
+  void WatchPosts();
 
   void Loaded() override;
 
  private:
   void DataSetBeforePost(db::TDataSet& dataSet) override;
+  void DataSetPostRefused(db::TDataSet& dataSet, const db::EDatabaseError& refusal) override;
+  // Replaces a password typed into the users data set's record with its hash.
+  void HashTypedPassword(db::TDataSet& users);
   // The signed-in user's stored hash; empty when there is none.
   std::string StoredHashOfCurrentUser();
   // Edits the current user record with `change` and posts it; the hashes it writes are final.
@@ -88,7 +93,6 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   std::unique_ptr<TCommittedStore> FCommittedStore;
   std::string FVersion;
   std::string FCurrentUser;
-  rtl::TComponentRef<db::TDataSet> FWatchedUsers{this};
   bool FStoringHash = false;  // our own post of a hash: not to be hashed again
 };
 

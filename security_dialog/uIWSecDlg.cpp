@@ -76,7 +76,7 @@ bool TzylIWSecurityDlg::Execute() {
         static_cast<core::TzylBindary*>(groups.GetGroupMembershipBindary())}) {
     bindary->GetDataSet()->Open();
   }
-  FSecurityManager->WatchUserPosts();
+  FSecurityManager->WatchPosts();
 
   form->SecurityManager = FSecurityManager;
   form->SetOnUserAdded(TzylUserEvent(this, &TzylIWSecurityDlg::TriggerUserAdded));

@@ -1,6 +1,8 @@
 // Store rows for tests.
 #include "core/testing/StoreRows.h"
 
+#include <optional>
+
 namespace core::testing {
 
 db::TDataSet& TStoreRows::Table(TzylBindary& bindary) {
@@ -9,9 +11,39 @@ db::TDataSet& TStoreRows::Table(TzylBindary& bindary) {
   return dataSet;
 }
 
+TStoreRows TStoreRows::Unchecked() const {
+  TStoreRows rows(FManager);
+  rows.FUnchecked = true;
+  return rows;
+}
+
+namespace {
+
+// Takes a bindary's data source away for its lifetime, so that the manager stops listening to
+// the data set, and gives it back.
+class TUnbound {
+ public:
+  explicit TUnbound(TzylBindary& bindary) : FBindary(bindary), FSource(bindary.GetDataSource()) {
+    FBindary.SetDataSource(nullptr);
+  }
+  ~TUnbound() { FBindary.SetDataSource(FSource); }
+  TUnbound(const TUnbound&) = delete;
+  TUnbound& operator=(const TUnbound&) = delete;
+
+ private:
+  TzylBindary& FBindary;
+  db::TDataSource* FSource;
+};
+
+}  // namespace
+
 void TStoreRows::AddRow(TzylBindary& bindary,
-                        std::initializer_list<std::pair<std::string, rtl::Variant>> values) {
+                        std::initializer_list<std::pair<std::string, rtl::Variant>> values) const {
   db::TDataSet& dataSet = Table(bindary);
+  std::optional<TUnbound> unbound;
+  if (FUnchecked) {
+    unbound.emplace(bindary);
+  }
   dataSet.Append();
   for (const auto& [column, value] : values) {
     dataSet.FieldByName(column)->SetAsVariant(value);

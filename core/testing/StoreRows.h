@@ -19,6 +19,10 @@ class TStoreRows {
   // The bindary's data set, opened when it is closed.
   static db::TDataSet& Table(TzylBindary& bindary);
 
+  // The same rows as another program would have stored them: past the manager, which then
+  // neither checks their names nor hashes their passwords.
+  TStoreRows Unchecked() const;
+
   // An enabled user who never signed in; the manager stores the hash of a non-empty password.
   void AddUser(const std::string& name, const std::string& password = "", bool enabled = true);
   void AddGroup(const std::string& name);
@@ -31,10 +35,11 @@ class TStoreRows {
 
  private:
   // Appends and posts a row of (column, value) pairs to the bindary's table.
-  static void AddRow(TzylBindary& bindary,
-                     std::initializer_list<std::pair<std::string, rtl::Variant>> values);
+  void AddRow(TzylBindary& bindary,
+              std::initializer_list<std::pair<std::string, rtl::Variant>> values) const;
 
   TzylSecurityManager& FManager;
+  bool FUnchecked = false;
 };
 
 }  // namespace core::testing

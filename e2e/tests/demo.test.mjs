@@ -348,3 +348,16 @@ test('the administrator puts a user into a group, takes them out and removes a u
   ]);
   await page.context().close();
 });
+
+test('a user name that another user has in other letters is refused with a sentence', async () => {
+  const page = await newPage();
+  await signIn(page, 'admin', password);
+  await submit(page, '#btSecuritySettings');
+  await submit(page, '#btAddUser');
+  await page.locator('#edUserName').fill('ALICE');
+  await submit(page, '#cbOK');
+  assert.equal(await page.locator('#IW_Error').innerText(), 'A user named alice already exists.');
+  assert.equal(await page.locator('#lbFormPolicy').innerText(), 'Edit User');
+  await shot(page, 'duplicate-user-refused');
+  await page.context().close();
+});

@@ -55,6 +55,8 @@ TDataSetListener::~TDataSetListener() {
   }
 }
 
+void TDataSetListener::DataSetPostRefused(TDataSet&, const EDatabaseError&) {}
+
 const rtl::TClassInfo& TDataSet::StaticClassInfo() {
   static const rtl::TClassInfo info =
       rtl::TClassBuilder<TDataSet, rtl::TComponent>("TDataSet")
@@ -408,9 +410,14 @@ void TDataSet::Post() {
   const bool enteredModified = FModified;
   try {
     FBeforePost(this);
-    NotifyListenersBeforePost();
+    NotifyListeners([this](TDataSetListener& l) { l.DataSetBeforePost(*this); });
     CheckEditing();  // a handler may have cancelled
-    PostPending();
+    try {
+      PostPending();
+    } catch (const EDatabaseError& refusal) {
+      NotifyListeners([&](TDataSetListener& l) { l.DataSetPostRefused(*this, refusal); });
+      throw;
+    }
   } catch (...) {
     if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) {
       FBuffer = entered;
@@ -422,12 +429,12 @@ void TDataSet::Post() {
   FAfterPost(this);
 }
 
-void TDataSet::NotifyListenersBeforePost() {
+void TDataSet::NotifyListeners(const std::function<void(TDataSetListener&)>& notify) {
   const std::vector<TDataSetListener*> listeners = FListeners;
   for (TDataSetListener* listener : listeners) {
     // One listener may have removed another.
     if (std::find(FListeners.begin(), FListeners.end(), listener) != FListeners.end()) {
-      listener->DataSetBeforePost(*this);
+      notify(*listener);
     }
   }
 }
@@ -542,6 +549,22 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues,
   return true;
 }
 
+std::optional<std::string> TDataSet::FindOtherKey(std::string_view keyField, std::string_view key,
+                                                  TKeyFold fold) {
+  CheckActive();
+  const int index = FieldByName(keyField)->GetIndex();
+  const detail::KeySpec spec{{index}, false, fold};
+  const auto field = static_cast<size_t>(index);
+  std::string text;
+  detail::AppendKeyPart(text, FFieldTypes[field], Variant(std::string(key)), spec);
+  const detail::Row* editing = FState == TDataSetState::dsEdit ? &FRows.At(FCursor) : nullptr;
+  const detail::Row* found = IndexFor(spec).Find(text, editing);
+  if (found == nullptr) {
+    return std::nullopt;
+  }
+  return found->Data.Values[field].AsString();
+}
+
 detail::KeyIndex& TDataSet::IndexFor(const detail::KeySpec& spec) {
   for (const auto& index : FIndexes) {
     if (index->Spec() == spec) {
@@ -554,8 +577,7 @@ detail::KeyIndex& TDataSet::IndexFor(const detail::KeySpec& spec) {
 detail::Row* TDataSet::FindExact(const detail::KeySpec& spec, const std::vector<Variant>& values) {
   std::string key;
   for (size_t i = 0; i < values.size(); ++i) {
-    detail::AppendKeyPart(key, FFieldTypes[static_cast<size_t>(spec.Fields[i])], values[i],
-                          spec.CaseInsensitive);
+    detail::AppendKeyPart(key, FFieldTypes[static_cast<size_t>(spec.Fields[i])], values[i], spec);
   }
   return IndexFor(spec).Find(key);
 }

@@ -11,11 +11,14 @@
 // - A failed post (a handler, a listener or the storage raised) leaves the record in edit or
 //   insert mode with the values as they were entered, to be corrected or cancelled.
 // - Post runs BeforePost, then the listeners (TDataSetListener), then the storage, then AfterPost.
+//   When the storage refuses the record, the listeners hear of it before the error goes on.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +73,12 @@ class TDataSetListener {
   // Called on every post, after the host's BeforePost, with the record still in edit or insert
   // mode: the listener may read and change its fields. Raising aborts the post like BeforePost.
   virtual void DataSetBeforePost(TDataSet& dataSet) = 0;
+  // Called when the storage refused a post, with the record still as posted; the listener may
+  // raise a clearer error in the refusal's place. Returning lets the refusal go on.
+  virtual void DataSetPostRefused(TDataSet& dataSet, const EDatabaseError& refusal);
+
+  // The data sets this listener is added to, in the order it was added.
+  const std::vector<TDataSet*>& GetDataSets() const { return FDataSets; }
 
  private:
   friend class TDataSet;
@@ -145,6 +154,12 @@ class TDataSet : public rtl::TComponent {
   // Found: the record becomes current and the result is true; otherwise the cursor stays.
   bool Locate(std::string_view keyFields, const rtl::Variant& keyValues,
               TLocateOptions options = {});
+  // The `keyField` text of the first stored record, other than the one being edited, whose text
+  // there equals `key` once both are mapped by `fold` (compared as they are when it is null);
+  // nullopt when there is none. It moves nothing and leaves a pending edit or insert alone, so
+  // that a listener may ask it during a post; like an exact Locate it answers from an index.
+  std::optional<std::string> FindOtherKey(std::string_view keyField, std::string_view key,
+                                          TKeyFold fold = nullptr);
 
   TBookmark GetBookmark() const;
   // Raises "Record not found" for a bookmark whose record no longer exists.
@@ -203,7 +218,8 @@ class TDataSet : public rtl::TComponent {
   void PostPending();
   void ApplyPostedInsert();
   void ApplyPostedEdit();
-  void NotifyListenersBeforePost();
+  // Calls `notify` for each listener in the order added, skipping one that an earlier one removed.
+  void NotifyListeners(const std::function<void(TDataSetListener&)>& notify);
   void MoveTo(size_t position, bool eof, bool bof);
   void Scrolled();
 

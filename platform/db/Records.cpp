@@ -55,14 +55,17 @@ void RowStore::Renumber(size_t from) {
 }
 
 void AppendKeyPart(std::string& key, TFieldType type, const rtl::Variant& value,
-                   bool caseInsensitive) {
+                   const KeySpec& spec) {
   if (value.IsNull()) {
     key += '\0';
     return;
   }
   std::string text;
   if (IsTextType(type)) {
-    text = caseInsensitive ? rtl::UpperCase(value.AsString()) : value.AsString();
+    text = spec.CaseInsensitive ? rtl::UpperCase(value.AsString()) : value.AsString();
+    if (spec.Fold != nullptr) {
+      text = spec.Fold(text);
+    }
   } else {
     // Canonical values of one type compare equal exactly when their text does.
     text = value.AsString();
@@ -90,8 +93,7 @@ KeyIndex::KeyIndex(KeySpec spec, const std::vector<TFieldType>& types, const Row
 std::string KeyIndex::RowKey(const Row& row) const {
   std::string key;
   for (size_t i = 0; i < FTypes.size(); ++i) {
-    AppendKeyPart(key, FTypes[i], row.Data.Values[static_cast<size_t>(FSpec.Fields[i])],
-                  FSpec.CaseInsensitive);
+    AppendKeyPart(key, FTypes[i], row.Data.Values[static_cast<size_t>(FSpec.Fields[i])], FSpec);
   }
   return key;
 }
@@ -112,13 +114,18 @@ void KeyIndex::Remove(const Row& row) {
   }
 }
 
-Row* KeyIndex::Find(const std::string& key) const {
+Row* KeyIndex::Find(const std::string& key, const Row* except) const {
   auto found = FRows.find(key);
   if (found == FRows.end()) {
     return nullptr;
   }
-  return *std::min_element(found->second.begin(), found->second.end(),
-                           [](const Row* a, const Row* b) { return a->Position < b->Position; });
+  Row* first = nullptr;
+  for (Row* row : found->second) {
+    if (row != except && (first == nullptr || row->Position < first->Position)) {
+      first = row;
+    }
+  }
+  return first;
 }
 
 }  // namespace db::detail

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct TRecordData {
   std::vector<rtl::Variant> Values;
   int64_t StorageKey = 0;
 };
+
+// Maps a text to the text it compares as in a key, so that texts with equal mappings are one key
+// (a case folding, say).
+using TKeyFold = std::string (*)(std::string_view text);
 
 namespace detail {
 
@@ -52,17 +57,19 @@ class RowStore {
   uint64_t FNextId = 1;
 };
 
-// The fields a key is made of, and whether their text compares without regard to case.
+// The fields a key is made of, whether their text compares without regard to ASCII case, and
+// the mapping their text takes before it is compared (none when null).
 struct KeySpec {
   std::vector<int> Fields;
   bool CaseInsensitive = false;
+  TKeyFold Fold = nullptr;
   friend bool operator==(const KeySpec&, const KeySpec&) = default;
 };
 
-// Appends the key text of one canonical value: equal values give equal text, Null differs from
-// every value, and parts of a multi-field key cannot run into each other.
+// Appends the key text of one canonical value under `spec`: equal values give equal text, Null
+// differs from every value, and parts of a multi-field key cannot run into each other.
 void AppendKeyPart(std::string& key, TFieldType type, const rtl::Variant& value,
-                   bool caseInsensitive);
+                   const KeySpec& spec);
 
 // A hash index over the rows from the key text of some of their fields.
 class KeyIndex {
@@ -75,8 +82,9 @@ class KeyIndex {
   void Add(Row& row);
   // Drops `row` under the key of its current values; call before changing them.
   void Remove(const Row& row);
-  // Of the rows with that key, the one that comes first in the data set; null when none.
-  Row* Find(const std::string& key) const;
+  // Of the rows with that key other than `except`, the one that comes first in the data set; null
+  // when none.
+  Row* Find(const std::string& key, const Row* except = nullptr) const;
 
  private:
   KeySpec FSpec;

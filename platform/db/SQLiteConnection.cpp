@@ -32,6 +32,10 @@ bool ESQLiteError::ViolatesForeignKey() const {
   return FExtendedCode == SQLITE_CONSTRAINT_FOREIGNKEY;
 }
 
+bool ESQLiteError::ViolatesUniqueness() const {
+  return FExtendedCode == SQLITE_CONSTRAINT_UNIQUE || FExtendedCode == SQLITE_CONSTRAINT_PRIMARYKEY;
+}
+
 const rtl::TClassInfo& TSQLiteConnection::StaticClassInfo() {
   static const rtl::TClassInfo info =
       rtl::TClassBuilder<TSQLiteConnection, rtl::TComponent>("TSQLiteConnection")

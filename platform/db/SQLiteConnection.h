@@ -35,6 +35,8 @@ class ESQLiteError : public EDatabaseError {
   // Whether a foreign key refused the write: it named a row that does not exist, or removed one
   // that others still name.
   bool ViolatesForeignKey() const;
+  // Whether a unique key or primary key refused the write: another row holds its values.
+  bool ViolatesUniqueness() const;
 
  private:
   int FExtendedCode;

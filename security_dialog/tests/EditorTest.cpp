@@ -6,6 +6,7 @@
 
 #include "core/Passwords.h"
 #include "platform/db/MemDataSet.h"
+#include "platform/rtl/Strings.h"
 #include "security_dialog/tests/HostForm.h"
 #include "security_dialog/uIWEditGroupForm.h"
 #include "security_dialog/uIWEditUserForm.h"
@@ -77,7 +78,7 @@ class Editors : public DialogTest {
   using Form = typename Kind::Form;
 
   Editors() {
-    Manager().WatchUserPosts();
+    Manager().WatchPosts();
     Rows().AddUser(UserEditorKind::kExisting);
     Rows().AddGroup(GroupEditorKind::kExisting);
   }
@@ -215,6 +216,29 @@ TYPED_TEST(Editors, APostTheStoreRefusesLeavesTheEditorOpenWithTheRecordAsEntere
   this->Browser.Click("btCancel");  // the administrator gives up
   EXPECT_TRUE(this->HostIsActive());
   EXPECT_FALSE(this->Holds("newcomer"));
+}
+
+TYPED_TEST(Editors, ANameTheStoreRefusesIsShownAsItsSentence) {
+  const std::string duplicate = "A " + rtl::LowerCase(TypeParam::kName) + " named " +
+                                TypeParam::kExisting + " already exists.";
+  const std::pair<std::string, std::string> refusals[] = {
+      {"", std::string(TypeParam::kName) + " name must not be empty."},
+      {std::string(TypeParam::kExisting) + " ",
+       std::string(TypeParam::kName) + " name must not start or end with a space."},
+      {TypeParam::kExisting, duplicate}};
+  auto* editor = &this->Open();
+  for (const auto& [typed, sentence] : refusals) {
+    SCOPED_TRACE(typed);
+    this->Browser.Type(TypeParam::kNameBox, typed);
+    this->Browser.Click("cbOK");
+    EXPECT_EQ(this->Browser.ErrorMessage(), sentence);
+    EXPECT_EQ(&this->Browser.ActiveForm(), editor);
+  }
+  EXPECT_TRUE(this->Recorder.Changes.empty());
+  this->Browser.Type(TypeParam::kNameBox, "newcomer");
+  this->Browser.Click("cbOK");
+  EXPECT_TRUE(this->HostIsActive());
+  EXPECT_TRUE(this->Holds("newcomer"));
 }
 
 // --- The user editor's own boxes

@@ -2,7 +2,8 @@
 // that matter: none at all, names that match only when case or blanks are ignored, duplicates,
 // and rows whose user or group is not listed. Then the same rebuilds against the plain loops
 // they replace (one scan of the grants per holder, one membership lookup per group and user) on
-// stores full of such rows. On the in-memory store, which keeps any row.
+// stores full of such rows. On the in-memory store, which keeps any row, the rows written as
+// another program would have stored them, past the manager's checks of names.
 #include <random>
 #include <utility>
 
@@ -45,7 +46,7 @@ struct TreesRow {
 class Rebuilds : public DialogTest, public ::testing::WithParamInterface<TreesRow> {};
 
 TEST_P(Rebuilds, ShowWhatTheStoreHolds) {
-  Fill(Rows(), GetParam().Store);
+  Fill(Rows().Unchecked(), GetParam().Store);
   TIWSecDlgForm& form = OpenDialog();
   EXPECT_EQ(TreePaths(*form.tvGroups), GetParam().Groups);
   EXPECT_EQ(TreePaths(*form.tvGroupMembers), GetParam().GroupMembers);
@@ -172,7 +173,7 @@ class OnePass : public DialogTest, public ::testing::WithParamInterface<unsigned
 
 TEST_P(OnePass, GivesWhatThePlainLoopsGive) {
   Pairs userGrants;
-  Fill(Rows(), RandomStore(GetParam(), userGrants));
+  Fill(Rows().Unchecked(), RandomStore(GetParam(), userGrants));
   for (const auto& [user, permission] : userGrants) {
     Rows().AddGrantRow(user, permission);
   }

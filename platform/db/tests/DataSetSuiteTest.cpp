@@ -428,6 +428,38 @@ TYPED_TEST(DataSetSuite, LocateFindsTheFirstOfEqualKeys) {
   EXPECT_EQ(this->FData.FieldByName("Id")->GetAsInteger(), 3);
 }
 
+// Maps a name to its first letter, so that names beginning alike are one key.
+std::string FirstLetter(std::string_view text) {
+  return std::string(text.substr(0, 1));
+}
+
+TYPED_TEST(DataSetSuite, FindsAnotherRecordsKeyWithoutDisturbingAnEdit) {
+  TDataSet& data = this->FData;
+  this->OpenWithPeople();
+  ASSERT_TRUE(data.Locate("Name", "bob"));
+  data.Edit();
+  this->Name().SetAsString("bea");
+  EXPECT_EQ(data.FindOtherKey("Name", "ann"), "ann");
+  EXPECT_EQ(data.FindOtherKey("Name", "Ann"), std::nullopt);
+  EXPECT_EQ(data.FindOtherKey("Name", "bob"), std::nullopt) << "the record being edited";
+  EXPECT_EQ(data.FindOtherKey("Name", "bea"), std::nullopt) << "what is being typed";
+  EXPECT_EQ(data.FindOtherKey("Name", "axe", FirstLetter), "ann");
+  EXPECT_EQ(data.FindOtherKey("Name", "bill", FirstLetter), std::nullopt);
+  EXPECT_EQ(Snapshot(data), "edit 3 @2 bea") << "nothing moved, nothing was posted";
+  data.Post();
+  EXPECT_EQ(data.FindOtherKey("Name", "bill", FirstLetter), "bea") << "the index follows posts";
+  data.Append();
+  this->Name().SetAsString("dan");
+  EXPECT_EQ(data.FindOtherKey("Name", "cid"), "cid");
+  EXPECT_EQ(data.FindOtherKey("Name", "dan"), std::nullopt);
+  data.Cancel();
+  ASSERT_TRUE(data.Locate("Name", "ann"));
+  data.Delete();
+  EXPECT_EQ(data.FindOtherKey("Name", "axe", FirstLetter), std::nullopt)
+      << "the index follows deletes";
+  EXPECT_EQ(ErrorOf([&] { data.FindOtherKey("Name;Id", "x"); }), "Field 'Name;Id' not found");
+}
+
 TYPED_TEST(DataSetSuite, BookmarksReturnToTheirRecordUntilItIsDeleted) {
   this->OpenWithPeople();
   ASSERT_TRUE(this->FData.Locate("Name", "bob"));

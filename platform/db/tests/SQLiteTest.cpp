@@ -1,6 +1,7 @@
 // The SQLite data set: type mapping, stored forms, names and values that carry SQL, refused
 // statements, injected faults, transactions and the connection's life.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <memory>
@@ -220,7 +221,7 @@ struct Refusal {
   // Brings the table into the state the refused call starts from and arranges the refusal.
   std::function<void(PeopleStore&)> prepare;
   bool deletes;  // the refused call is Delete rather than Post
-  int code;      // SQLite's result code; 0 for the data layer's own refusal
+  int code;      // SQLite's extended result code; 0 for the data layer's own refusal
   const char* message;
   TDataSetState state;
   const char* name;  // the Name field afterwards; null: as entered
@@ -238,16 +239,19 @@ TEST_F(SQLiteTest, RefusedStatementsLeaveTheRecordAsEntered) {
     s.Field("Name").SetAsString(name);
   };
   const Refusal cases[] = {
-      {"duplicate", [&](PeopleStore& s) { enter(s, nullptr, "ann"); }, false, 19,
-       "UNIQUE constraint failed: People.Name", TDataSetState::dsInsert, "ann"},
+      {"duplicate", [&](PeopleStore& s) { enter(s, nullptr, "ann"); }, false,
+       SQLITE_CONSTRAINT_UNIQUE, "UNIQUE constraint failed: People.Name", TDataSetState::dsInsert,
+       "ann"},
       {"missing",
        [&](PeopleStore& s) {
          s.Table.Append();
          s.Field("Born").SetAsString("2000-01-01");
        },
-       false, 19, "NOT NULL constraint failed: People.Name", TDataSetState::dsInsert, ""},
-      {"check on edit", [&](PeopleStore& s) { enter(s, "bob", "forbidden"); }, false, 19,
-       "CHECK constraint failed: Name <> 'forbidden'", TDataSetState::dsEdit, "forbidden"},
+       false, SQLITE_CONSTRAINT_NOTNULL, "NOT NULL constraint failed: People.Name",
+       TDataSetState::dsInsert, ""},
+      {"check on edit", [&](PeopleStore& s) { enter(s, "bob", "forbidden"); }, false,
+       SQLITE_CONSTRAINT_CHECK, "CHECK constraint failed: Name <> 'forbidden'",
+       TDataSetState::dsEdit, "forbidden"},
       {"busy",
        [&](PeopleStore& s) {
          other = std::make_unique<TSQLiteConnection>(nullptr);
@@ -256,13 +260,13 @@ TEST_F(SQLiteTest, RefusedStatementsLeaveTheRecordAsEntered) {
          s.Connection.SetBusyTimeout(50);
          enter(s, nullptr, "cid");
        },
-       false, 5, "database is locked", TDataSetState::dsInsert, "cid"},
+       false, SQLITE_BUSY, "database is locked", TDataSetState::dsInsert, "cid"},
       {"full",
        [&](PeopleStore& s) {
          s.Connection.ExecSQL("PRAGMA max_page_count = " + Query(s.Path, "PRAGMA page_count")[0]);
          enter(s, nullptr, std::string(100000, 'x'));
        },
-       false, 13, "database or disk is full", TDataSetState::dsInsert, nullptr},
+       false, SQLITE_FULL, "database or disk is full", TDataSetState::dsInsert, nullptr},
       {"edited elsewhere's deleted record",
        [&](PeopleStore& s) {
          s.Connection.ExecSQL("DELETE FROM People WHERE Name = 'bob'");
@@ -270,7 +274,8 @@ TEST_F(SQLiteTest, RefusedStatementsLeaveTheRecordAsEntered) {
        },
        false, 0, "Record not found or changed by another user", TDataSetState::dsEdit, "bea"},
       {"referenced by a grant", [&](PeopleStore& s) { ASSERT_TRUE(s.Table.Locate("Name", "ann")); },
-       true, 19, "FOREIGN KEY constraint failed", TDataSetState::dsBrowse, "ann"},
+       true, SQLITE_CONSTRAINT_FOREIGNKEY, "FOREIGN KEY constraint failed", TDataSetState::dsBrowse,
+       "ann"},
       {"deleting elsewhere's deleted record",
        [&](PeopleStore& s) {
          s.Connection.ExecSQL("DELETE FROM People WHERE Name = 'bob'");
@@ -289,7 +294,9 @@ TEST_F(SQLiteTest, RefusedStatementsLeaveTheRecordAsEntered) {
       c.deletes ? store.Table.Delete() : store.Table.Post();
       ADD_FAILURE() << "not refused";
     } catch (const ESQLiteError& e) {
-      EXPECT_EQ(e.GetResultCode(), c.code);
+      EXPECT_EQ(e.GetExtendedCode(), c.code);
+      EXPECT_EQ(e.GetResultCode(), c.code & 0xFF);
+      EXPECT_EQ(e.ViolatesUniqueness(), c.code == SQLITE_CONSTRAINT_UNIQUE);
       EXPECT_STREQ(e.what(), c.message);
     } catch (const EDatabaseError& e) {
       EXPECT_EQ(c.code, 0);
@@ -311,6 +318,43 @@ TEST_F(SQLiteTest, ACorrectedRecordPostsAfterARefusal) {
   EXPECT_THROW(FStore.Table.Post(), ESQLiteError);
   FStore.Field("Name").SetAsString("cid");
   FStore.Table.Post();
+  EXPECT_EQ(FStore.Stored().back(), "3|cid|null|none");
+}
+
+// Says in its own words that a person of that name exists; lets other refusals go on.
+class TSentenceListener : public TDataSetListener {
+ public:
+  void DataSetBeforePost(TDataSet&) override {}
+  void DataSetPostRefused(TDataSet& dataSet, const EDatabaseError& refusal) override {
+    ++Refusals;
+    const auto* sqlite = dynamic_cast<const ESQLiteError*>(&refusal);
+    if (sqlite != nullptr && sqlite->ViolatesUniqueness()) {
+      throw EDatabaseError("A person named " + dataSet.FieldByName("Name")->GetAsString() +
+                           " already exists.");
+    }
+  }
+  int Refusals = 0;
+};
+
+TEST_F(SQLiteTest, AListenerPutsItsOwnErrorInPlaceOfTheStoragesRefusal) {
+  TSentenceListener listener;
+  FStore.Table.AddListener(listener);
+  FStore.Table.Open();
+  const std::pair<const char*, const char*> cases[] = {
+      {"ann", "A person named ann already exists."},
+      {"forbidden", "CHECK constraint failed: Name <> 'forbidden'"}};
+  for (const auto& [name, message] : cases) {
+    FStore.Table.Append();
+    FStore.Field("Name").SetAsString(name);
+    EXPECT_EQ(ErrorOf([&] { FStore.Table.Post(); }), message);
+    EXPECT_EQ(FStore.Table.GetState(), TDataSetState::dsInsert);
+    EXPECT_EQ(FStore.Field("Name").GetAsString(), name);
+    FStore.Table.Cancel();
+  }
+  FStore.Table.Append();
+  FStore.Field("Name").SetAsString("cid");
+  FStore.Table.Post();
+  EXPECT_EQ(listener.Refusals, 2) << "only the storage's refusals are heard";
   EXPECT_EQ(FStore.Stored().back(), "3|cid|null|none");
 }
 
