@@ -3,7 +3,8 @@
 
 #include "core/FormPolicy.h"
 #include "core/SecurityManager.h"
-#include "platform/db/SQLiteConnection.h"
+#include "core/Transaction.h"
+#include "platform/db/SQLiteTable.h"
 #include "platform/rtl/ClassBuilder.h"
 
 namespace core {
@@ -264,16 +265,70 @@ TzylGroupBindary::TzylGroupBindary(TzylSecurityManager& manager)
 
 // --- Policies
 
-void TzylPermissionBindary::StorePolicy(const std::string& policyName,
+namespace {
+
+std::string JoinedNames(const rtl::TStringList& names) {
+  std::string text;
+  for (int i = 0; i < names.Count(); ++i) {
+    text += (i == 0 ? "" : ",") + names[i];
+  }
+  return text;
+}
+
+// Opens or closes `dataSet` as it was found.
+void RestoreActive(db::TDataSet& dataSet, bool wasActive) {
+  if (wasActive) {
+    dataSet.Open();
+  } else {
+    dataSet.Close();
+  }
+}
+
+// Runs `write` as one transaction on the SQLite connection of `dataSet`, when it has one and the
+// host has no transaction open; after a rollback the data set is closed, since it still shows
+// the rows posted inside. Other data sets write as they always do.
+template <class F>
+void WriteAtomically(db::TDataSet& dataSet, F&& write) {
+  auto* table = dynamic_cast<db::TSQLiteTable*>(&dataSet);
+  db::TSQLiteConnection* connection = table != nullptr ? table->GetConnection() : nullptr;
+  if (connection == nullptr || connection->InTransaction()) {
+    write();
+    return;
+  }
+  try {
+    InOneTransaction(*connection, write);
+  } catch (...) {
+    dataSet.Close();
+    throw;
+  }
+}
+
+}  // namespace
+
+void TzylPermissionBindary::CheckPolicy(const std::string& policyName, const std::string& formName,
+                                        int policyType) {
+  if (formName.empty()) {
+    throw rtl::Exception("The policy " + policyName + " needs the name of its form");
+  }
+  CheckPolicyType(policyName, policyType);
+  if (!LocateKey(policyName)) {
+    return;
+  }
+  const std::string storedForm = OpenDataSet().FieldByName(FFormNameField)->GetAsString();
+  if (storedForm.empty()) {
+    throw rtl::Exception("A permission named " + policyName + " already exists.");
+  }
+  if (storedForm != formName) {
+    throw rtl::Exception("The name " + policyName + " is already used by a policy of form " +
+                         storedForm);
+  }
+}
+
+void TzylPermissionBindary::WritePolicy(const std::string& policyName,
                                         const std::string& componentNames,
                                         const std::string& formName, int policyType) {
   db::TDataSet& permissions = OpenDataSet();
   if (LocateKey(policyName)) {
-    const std::string storedForm = permissions.FieldByName(FFormNameField)->GetAsString();
-    if (!storedForm.empty() && storedForm != formName) {
-      throw rtl::Exception("The name " + policyName + " is already used by a policy of form " +
-                           storedForm);
-    }
     permissions.Edit();
   } else {
     permissions.Append();
@@ -290,6 +345,36 @@ void TzylPermissionBindary::StorePolicy(const std::string& policyName,
   }
 }
 
+void TzylPermissionBindary::StorePolicy(const std::string& policyName,
+                                        const std::string& componentNames,
+                                        const std::string& formName, int policyType) {
+  CheckPolicy(policyName, formName, policyType);
+  WritePolicy(policyName, componentNames, formName, policyType);
+}
+
+void TzylPermissionBindary::StorePolicies(const TzylPolicy& policies, const std::string& formName) {
+  const db::TDataSet* found = GetDataSet();
+  const bool wasActive = found != nullptr && found->GetActive();
+  db::TDataSet& permissions = OpenDataSet();
+  try {
+    for (int i = 0; i < policies.GetCount(); ++i) {
+      const TzylPolicyItem& policy = *policies.GetItem(i);
+      CheckPolicy(policy.GetPolicyName(), formName, policy.GetPolicyType());
+    }
+    WriteAtomically(permissions, [&] {
+      for (int i = 0; i < policies.GetCount(); ++i) {
+        const TzylPolicyItem& policy = *policies.GetItem(i);
+        WritePolicy(policy.GetPolicyName(), JoinedNames(*policy.GetComponentNames()), formName,
+                    policy.GetPolicyType());
+      }
+    });
+  } catch (...) {
+    RestoreActive(permissions, wasActive);
+    throw;
+  }
+  RestoreActive(permissions, wasActive);
+}
+
 void TzylPermissionBindary::LoadPolicies(const std::string& formName, TzylPolicy& policies) {
   db::TDataSet& permissions = OpenDataSet();
   const db::TField* name = permissions.FieldByName(FPermissionField);
@@ -298,7 +383,7 @@ void TzylPermissionBindary::LoadPolicies(const std::string& formName, TzylPolicy
   const db::TField* form = permissions.FieldByName(FFormNameField);
   policies.Clear();
   for (permissions.First(); !permissions.GetEof(); permissions.Next()) {
-    if (form->GetAsString() != formName) {
+    if (formName.empty() || form->GetAsString() != formName) {
       continue;
     }
     TzylPolicyItem* policy = policies.Add();
@@ -320,7 +405,8 @@ void TzylPermissionBindary::LoadPolicies(const std::string& formName, TzylPolicy
 void TzylPermissionBindary::DeletePolicy(const std::string& formName,
                                          const std::string& policyName) {
   db::TDataSet& permissions = OpenDataSet();
-  if (LocateKey(policyName) && permissions.FieldByName(FFormNameField)->GetAsString() == formName) {
+  if (!formName.empty() && LocateKey(policyName) &&
+      permissions.FieldByName(FFormNameField)->GetAsString() == formName) {
     permissions.Delete();
   }
 }

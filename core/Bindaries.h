@@ -240,21 +240,36 @@ class TzylPermissionBindary : public TzylBindary {
   const std::string& GetFormNameField() const { return FFormNameField; }
   void SetFormNameField(const std::string& value) { FFormNameField = value; }
 
-  // Stores a policy: replaces the row of that name when it is a plain permission or a policy of
-  // the same form, appends a row otherwise. Raises rtl::Exception when the name belongs to a
-  // policy of another form, since names are unique in the permission table.
+  // Stores a policy of the form `formName`: replaces that form's policy of the same name, or
+  // appends a row. Raises rtl::Exception, having written nothing, for an empty form name, a type
+  // outside 0 to 255, and a name that a plain permission ("A permission named X already
+  // exists.") or another form's policy holds, since names are unique in the permission table
+  // (a policy that took a permission's row would take its grants along when it is deleted).
   void StorePolicy(const std::string& policyName, const std::string& componentNames,
                    const std::string& formName, int policyType);
-  // Replaces `policies` with the rows of `formName`, in table order. A type number that does not
-  // fit in 8 bits reads as 255, a type that applies nothing.
+  // Stores every policy of `policies` for `formName` as StorePolicy does, all or none: each is
+  // checked before the first is written, and on SQLite they are written in one transaction,
+  // rolled back on any failure, after which the data set reads the table again. Inside a
+  // transaction of the host they join it, and the host's commit or rollback decides. The
+  // permission data set is left open or closed as it was found, also on error.
+  void StorePolicies(const TzylPolicy& policies, const std::string& formName);
+  // Replaces `policies` with the rows of `formName`, in table order. A plain permission is never
+  // a policy, so an empty form name loads none. A stored type number that does not fit in 8 bits
+  // reads as 255, a type that applies nothing.
   void LoadPolicies(const std::string& formName, TzylPolicy& policies);
-  // Deletes the row of that name when it belongs to `formName`.
+  // Deletes the row of that name when it is a policy of `formName`; a plain permission stays.
   void DeletePolicy(const std::string& formName, const std::string& policyName);
 
  protected:
   std::string KeyField() const override { return FPermissionField; }
 
  private:
+  // Raises what StorePolicy refuses; the data set is then on the row of that name, if any.
+  void CheckPolicy(const std::string& policyName, const std::string& formName, int policyType);
+  // Writes a policy that CheckPolicy let through.
+  void WritePolicy(const std::string& policyName, const std::string& componentNames,
+                   const std::string& formName, int policyType);
+
   std::string FPermissionField = "name";
   std::string FItemField = "item";
   std::string FActionField = "action";

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/Transaction.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/SQLiteTable.h"
@@ -155,22 +156,6 @@ int64_t CountRows(db::TSQLiteConnection& connection, std::string_view table) {
   db::SqlStatement count(connection, "SELECT COUNT(*) FROM " + db::QuoteIdentifier(table));
   count.Step();
   return count.ColumnInt64(0);
-}
-
-// Runs `work` as one transaction holding the write lock: committed when it returns, rolled back
-// when it raises.
-template <class F>
-void InOneTransaction(db::TSQLiteConnection& connection, F&& work) {
-  connection.StartTransaction();
-  try {
-    work();
-    connection.Commit();
-  } catch (...) {
-    if (connection.InTransaction()) {
-      connection.Rollback();
-    }
-    throw;
-  }
 }
 
 // Rebuilds `table` with its foreign keys, as SQLite's way of changing a table's constraints does:

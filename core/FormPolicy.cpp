@@ -18,6 +18,18 @@ const rtl::TClassInfo& TzylPolicyItem::StaticClassInfo() {
   return info;
 }
 
+void CheckPolicyType(const std::string& policyName, int type) {
+  if (type < 0 || type > 255) {
+    throw rtl::Exception("The policy " + policyName + " has the type " + std::to_string(type) +
+                         "; a policy type is a number from 0 to 255");
+  }
+}
+
+void TzylPolicyItem::SetPolicyType(int value) {
+  CheckPolicyType(FPolicyName, value);
+  FPolicyType = static_cast<uint8_t>(value);
+}
+
 std::string TzylPolicyItem::GetDisplayName() const {
   return FPolicyName.empty() ? "(policy)" : FPolicyName;
 }

@@ -25,6 +25,10 @@ enum : uint8_t {
   kPolicyReadOnly = 3,
 };
 
+// Raises rtl::Exception naming the policy when `type` is not a number from 0 to 255: types are
+// stored in 8 bits and never cut to fit.
+void CheckPolicyType(const std::string& policyName, int type);
+
 class TzylPolicyItem : public rtl::TCollectionItem {
   RTL_CLASS(TzylPolicyItem)
 
@@ -32,7 +36,8 @@ class TzylPolicyItem : public rtl::TCollectionItem {
   const std::string& GetPolicyName() const { return FPolicyName; }
   void SetPolicyName(const std::string& value) { FPolicyName = value; }
   uint8_t GetPolicyType() const { return FPolicyType; }
-  void SetPolicyType(uint8_t value) { FPolicyType = value; }
+  // Raises rtl::Exception (CheckPolicyType) for a number outside 0 to 255.
+  void SetPolicyType(int value);
   // The names of the form's components the policy lists, in order.
   rtl::TStringList* GetComponentNames() { return &FComponentNames; }
   const rtl::TStringList* GetComponentNames() const { return &FComponentNames; }
@@ -85,9 +90,11 @@ class TzylFormPolicy : public rtl::TComponent {
   // Loads the policies of the owner form and applies them to the owner's components for the
   // signed-in user. Component names the form no longer has are skipped.
   void ApplyPolicies();
+  // The security manager; raises rtl::Exception ("You must specify a Security Controller") when
+  // there is none.
+  TzylSecurityManager& RequireManager() const;
 
  private:
-  TzylSecurityManager& RequireManager() const;
   void ApplyPolicy(TzylPolicyItem& policy, rtl::TComponent& form);
   void ApplyToComponent(TzylPolicyItem& policy, rtl::TComponent& component);
 

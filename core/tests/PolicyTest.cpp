@@ -1,7 +1,9 @@
-// Form policies: stored in the permission table and loaded back in order, and applied to a
-// form's components for users who do not hold them.
+// Form policies: stored in the permission table and loaded back in order, refused where they
+// would take a plain permission's or another form's name, stored as a whole list all or none, and
+// applied to a form's components for users who do not hold them.
 #include "core/FormPolicy.h"
 #include "core/tests/StoreFixture.h"
+#include "platform/db/SQLiteTable.h"
 #include "platform/rtl/ClassBuilder.h"
 
 namespace core::testing {
@@ -42,6 +44,19 @@ const rtl::TClassInfo& TToyEdit::StaticClassInfo() {
   return info;
 }
 
+// The rows of a permission table as "name|item|action|form" lines, in table order; the data set
+// is left open.
+std::vector<std::string> PermissionRows(db::TDataSet& permissions) {
+  std::vector<std::string> rows;
+  permissions.Open();
+  for (permissions.First(); !permissions.GetEof(); permissions.Next()) {
+    auto text = [&](const char* column) { return permissions.FieldByName(column)->GetAsString(); };
+    rows.push_back(text("name") + "|" + text("item") + "|" + text("action") + "|" +
+                   text("form_name"));
+  }
+  return rows;
+}
+
 template <class Store>
 class Policies : public StoreTest<Store> {
  protected:
@@ -54,6 +69,37 @@ class Policies : public StoreTest<Store> {
     TToyControl* control = withReadOnly ? new TToyEdit(FForm.get()) : new TToyControl(FForm.get());
     control->SetName(name);
     return control;
+  }
+
+  struct PolicyRow {
+    std::string Name;
+    int Type;
+    std::vector<std::string> Components;
+  };
+  // Replaces the form policy's Policies with these.
+  void SetPolicies(const std::vector<PolicyRow>& rows) {
+    TzylPolicy& policies = *FPolicy->GetPolicies();
+    policies.Clear();
+    for (const PolicyRow& row : rows) {
+      TzylPolicyItem* policy = policies.Add();
+      policy->SetPolicyName(row.Name);
+      policy->SetPolicyType(row.Type);
+      for (const std::string& component : row.Components) {
+        policy->GetComponentNames()->Add(component);
+      }
+    }
+  }
+  // The permission table as "name|item|action|form" lines, in table order.
+  std::vector<std::string> StoredRows() { return PermissionRows(*Permissions().GetDataSet()); }
+  // The message `operation` raises; empty when it raises none.
+  template <class F>
+  static std::string Refusal(F&& operation) {
+    try {
+      operation();
+    } catch (const rtl::Exception& e) {
+      return e.what();
+    }
+    return {};
   }
 
   std::unique_ptr<rtl::TComponent> FForm = std::make_unique<rtl::TComponent>(nullptr);
@@ -74,35 +120,128 @@ TYPED_TEST(Policies, RoundTripThroughThePermissionTableInOrder) {
   this->Permissions().StorePolicy("Zeta", "btSave,edName", "MainForm", kPolicyShow);
   this->Permissions().StorePolicy("Alpha", "btDelete", "MainForm", kPolicyReadOnly);
   this->Permissions().StorePolicy("Other", "x", "OtherForm", kPolicyEnable);
-  this->Permissions().StorePolicy("PlainRight", "", "MainForm",
-                                  kPolicyCustom);  // turns it into one
+  this->Permissions().StorePolicy("Empty", "", "MainForm", kPolicyCustom);
 
   this->FPolicy->LoadPolicies("MainForm");
   TzylPolicy& policies = *this->FPolicy->GetPolicies();
   ASSERT_EQ(policies.GetCount(), 3);
-  EXPECT_EQ(policies.GetItem(0)->GetPolicyName(), "PlainRight");
-  EXPECT_EQ(policies.GetItem(0)->GetComponentNames()->Count(), 0);
-  EXPECT_EQ(policies.GetItem(1)->GetPolicyName(), "Zeta");
-  EXPECT_EQ(policies.GetItem(1)->GetPolicyType(), kPolicyShow);
-  EXPECT_EQ(policies.GetItem(1)->GetComponentNames()->ToVector(),
+  EXPECT_EQ(policies.GetItem(0)->GetPolicyName(), "Zeta");
+  EXPECT_EQ(policies.GetItem(0)->GetPolicyType(), kPolicyShow);
+  EXPECT_EQ(policies.GetItem(0)->GetComponentNames()->ToVector(),
             (std::vector<std::string>{"btSave", "edName"}));
-  EXPECT_EQ(policies.GetItem(2)->GetPolicyName(), "Alpha");
+  EXPECT_EQ(policies.GetItem(1)->GetPolicyName(), "Alpha");
+  EXPECT_EQ(policies.GetItem(2)->GetPolicyName(), "Empty");
+  EXPECT_EQ(policies.GetItem(2)->GetComponentNames()->Count(), 0);
   EXPECT_EQ(policies.GetFormPolicy(), this->FPolicy);
 
-  // Storing again replaces; a name another form's policy has is refused.
+  // Storing again replaces the form's own policy.
   this->Permissions().StorePolicy("Zeta", "edName", "MainForm", kPolicyEnable);
-  EXPECT_THROW(this->Permissions().StorePolicy("Other", "y", "MainForm", 0), rtl::Exception);
   this->FPolicy->LoadPolicies("MainForm");
   EXPECT_EQ(policies.GetCount(), 3);
-  EXPECT_EQ(policies.GetItem(1)->GetComponentNames()->ToVector(),
+  EXPECT_EQ(policies.GetItem(0)->GetComponentNames()->ToVector(),
             std::vector<std::string>{"edName"});
-  EXPECT_EQ(policies.GetItem(1)->GetPolicyType(), kPolicyEnable);
+  EXPECT_EQ(policies.GetItem(0)->GetPolicyType(), kPolicyEnable);
 
   this->FPolicy->DeletePolicy("OtherForm", "Zeta");  // not that form's: stays
   this->FPolicy->DeletePolicy("MainForm", "Zeta");
   this->FPolicy->LoadPolicies("MainForm");
   EXPECT_EQ(policies.GetCount(), 2);
   EXPECT_FALSE(this->Permissions().LocateKey("Zeta"));
+}
+
+// A plain permission's row is never read, replaced or deleted as a policy: deleting the policy
+// would take every grant of the permission along.
+TYPED_TEST(Policies, PlainPermissionsAreNeverPolicies) {
+  this->Rows().AddPermission("PlainRight");
+  this->FPolicy->LoadPolicies("");
+  EXPECT_EQ(this->FPolicy->GetPolicies()->GetCount(), 0);
+  this->FPolicy->DeletePolicy("", "PlainRight");
+  this->FPolicy->DeletePolicy("MainForm", "PlainRight");
+  EXPECT_TRUE(this->Permissions().LocateKey("PlainRight"));
+  EXPECT_EQ(this->StoredRows(), std::vector<std::string>{"PlainRight|||"});
+}
+
+TYPED_TEST(Policies, StorePolicyRefusesWithoutWriting) {
+  struct Row {
+    const char* name;
+    const char* form;
+    int type;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"PlainRight", "MainForm", kPolicyEnable, "A permission named PlainRight already exists."},
+      {"Other", "MainForm", kPolicyEnable,
+       "The name Other is already used by a policy of form OtherForm"},
+      {"Untyped", "MainForm", -1,
+       "The policy Untyped has the type -1; a policy type is a number from 0 to 255"},
+      {"Wide", "MainForm", 256,
+       "The policy Wide has the type 256; a policy type is a number from 0 to 255"},
+      {"Formless", "", kPolicyEnable, "The policy Formless needs the name of its form"},
+  };
+  this->Rows().AddPermission("PlainRight");
+  this->Permissions().StorePolicy("Other", "x", "OtherForm", kPolicyShow);
+  const std::vector<std::string> before = this->StoredRows();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(this->Refusal(
+                  [&] { this->Permissions().StorePolicy(row.name, "btSave", row.form, row.type); }),
+              row.message);
+    EXPECT_EQ(this->StoredRows(), before);
+  }
+}
+
+// Types past the four the product knows load as stored and apply nothing.
+TYPED_TEST(Policies, TypesUpTo255LoadAsStored) {
+  this->Permissions().StorePolicy("Four", "", "MainForm", 4);
+  this->Permissions().StorePolicy("Last", "", "MainForm", 255);
+  this->FPolicy->LoadPolicies("MainForm");
+  EXPECT_EQ(this->FPolicy->GetPolicies()->GetItem(0)->GetPolicyType(), 4);
+  EXPECT_EQ(this->FPolicy->GetPolicies()->GetItem(1)->GetPolicyType(), 255);
+  TzylPolicyItem& policy = *this->FPolicy->GetPolicies()->GetItem(0);
+  EXPECT_THROW(policy.SetPolicyType(-1), rtl::Exception);
+  EXPECT_THROW(policy.SetPolicyType(256), rtl::Exception);
+  EXPECT_EQ(policy.GetPolicyType(), 4);
+}
+
+// What OK of the designer stores: the whole list of a form's policies, or none of them.
+TYPED_TEST(Policies, StorePoliciesChecksEveryPolicyBeforeWritingAny) {
+  this->Rows().AddPermission("PlainRight");
+  this->Permissions().StorePolicy("Kept", "btSave", "MainForm", kPolicyShow);
+  this->Permissions().StorePolicy("Other", "x", "OtherForm", kPolicyShow);
+  const std::vector<std::string> before = this->StoredRows();
+
+  for (const char* refused : {"PlainRight", "Other"}) {
+    SCOPED_TRACE(refused);
+    this->SetPolicies({{"Kept", kPolicyEnable, {"edName"}},
+                       {"New", kPolicyReadOnly, {"edName"}},
+                       {refused, kPolicyEnable, {}}});
+    EXPECT_THROW(this->Permissions().StorePolicies(*this->FPolicy->GetPolicies(), "MainForm"),
+                 rtl::Exception);
+    EXPECT_EQ(this->StoredRows(), before);
+  }
+
+  this->SetPolicies(
+      {{"Kept", kPolicyEnable, {"btSave", "edName", "btSave"}}, {"New", kPolicyReadOnly, {}}});
+  this->Permissions().StorePolicies(*this->FPolicy->GetPolicies(), "MainForm");
+  EXPECT_EQ(this->StoredRows(),
+            (std::vector<std::string>{"PlainRight|||", "Kept|btSave,edName,btSave|0|MainForm",
+                                      "Other|x|1|OtherForm", "New||3|MainForm"}));
+}
+
+TYPED_TEST(Policies, StorePoliciesLeavesThePermissionTableOpenOrClosedAsFound) {
+  this->Rows().AddPermission("PlainRight");
+  db::TDataSet& permissions = *this->Permissions().GetDataSet();
+  for (const bool open : {false, true}) {
+    for (const char* name : {"Fine", "PlainRight"}) {
+      SCOPED_TRACE(std::string(open ? "open, " : "closed, ") + name);
+      permissions.SetActive(open);
+      this->SetPolicies({{name, kPolicyEnable, {"btSave"}}});
+      const std::string refusal = this->Refusal(
+          [&] { this->Permissions().StorePolicies(*this->FPolicy->GetPolicies(), "MainForm"); });
+      EXPECT_EQ(refusal.empty(), std::string(name) == "Fine");
+      EXPECT_EQ(permissions.GetActive(), open);
+    }
+  }
 }
 
 TYPED_TEST(Policies, AreAppliedToUsersWhoDoNotHoldThem) {
@@ -142,6 +281,45 @@ TYPED_TEST(Policies, NeedASecurityManager) {
   this->FPolicy->SetSecurityManager(manager.get());
   manager.reset();  // a manager of another owner goes away
   EXPECT_EQ(this->FPolicy->GetSecurityManager(), nullptr);
+}
+
+// A store error at any step of the writes leaves every policy as it was, both in the database and
+// in the data set, and the transaction ended; once nothing fails, all are stored.
+class SQLitePolicies : public Policies<SQLiteStore> {};
+
+TEST_F(SQLitePolicies, AStoreErrorLeavesEveryPolicyAsItWas) {
+  Rows().AddPermission("PlainRight");
+  Permissions().StorePolicy("Kept", "btSave", "MainForm", kPolicyShow);
+  const std::vector<std::string> before = StoredRows();
+  SetPolicies({{"Kept", kPolicyEnable, {"edName"}},
+               {"New", kPolicyReadOnly, {"btSave"}},
+               {"Newer", kPolicyCustom, {}}});
+  db::TSQLiteTable committed(nullptr);  // reads what the database holds
+  committed.SetConnection(FStore.Connection);
+  committed.SetTableName("permissions");
+  int failures = 0;
+  for (int n = 1; n < 100; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " fails");
+    FStore.Connection->FailNthCall(n);
+    const std::string refusal =
+        Refusal([&] { Permissions().StorePolicies(*FPolicy->GetPolicies(), "MainForm"); });
+    const bool failed = FStore.Connection->FaultFired();
+    FStore.Connection->FailNthCall(0);
+    EXPECT_EQ(refusal.empty(), !failed);
+    EXPECT_FALSE(FStore.Connection->InTransaction());
+    committed.Close();
+    if (!failed) {
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(PermissionRows(committed), before);
+    EXPECT_EQ(StoredRows(), before);
+  }
+  EXPECT_GE(failures, 4);  // the transaction's start, three writes, its commit
+  const std::vector<std::string> stored = {"PlainRight|||", "Kept|edName|0|MainForm",
+                                           "New|btSave|3|MainForm", "Newer||2|MainForm"};
+  EXPECT_EQ(PermissionRows(committed), stored);
+  EXPECT_EQ(StoredRows(), stored);
 }
 
 }  // namespace

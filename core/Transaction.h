@@ -1,0 +1,24 @@
+// One transaction of the store's own on a SQLite connection, shared by the store's sources.
+#pragma once
+
+#include "platform/db/SQLiteConnection.h"
+
+namespace core {
+
+// Runs `work` as one transaction holding the write lock: committed when it returns, rolled back
+// when it raises.
+template <class F>
+void InOneTransaction(db::TSQLiteConnection& connection, F&& work) {
+  connection.StartTransaction();
+  try {
+    work();
+    connection.Commit();
+  } catch (...) {
+    if (connection.InTransaction()) {
+      connection.Rollback();
+    }
+    throw;
+  }
+}
+
+}  // namespace core
