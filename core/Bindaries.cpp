@@ -130,11 +130,8 @@ rtl::TPersistent* TzylBindary::GetOwner() const {
 db::TDataSet& TzylBindary::OpenDataSet() const {
   db::TDataSet* dataSet = GetDataSet();
   if (dataSet == nullptr) {
-    std::string name;
-    for (const auto& [path, bindary] : FManager.Bindaries()) {
-      name = bindary == this ? path : name;
-    }
-    throw rtl::Exception("The SecurityManager's " + name + " has no data set");
+    throw rtl::Exception("The SecurityManager's " + FManager.BindaryPath(*this) +
+                         " has no data set");
   }
   FManager.WatchPosts();
   dataSet->Open();
@@ -181,13 +178,12 @@ void TzylBindary::RethrowNamingWhatIsGone(TNamedRows refersTo) const {
   try {
     throw;
   } catch (const db::ESQLiteError& e) {
-    TCommittedStore* store = FManager.GetCommittedStore();
-    if (!e.ViolatesForeignKey() || store == nullptr) {
+    if (!e.ViolatesForeignKey()) {
       throw;
     }
     // The operation checked each name before the write, so another session removed it since.
     for (const auto& [table, name] : refersTo) {
-      if (!store->HasName(table, name)) {
+      if (!FManager.CommittedStore().HasName(table, name)) {
         throw rtl::Exception(std::string("The ") + NounOf(table) + " " + name +
                              " no longer exists.");
       }

@@ -48,12 +48,12 @@ class TzylBindary : public rtl::TPersistent {
   // Positions the data set on the record whose key column equals `key` and reports whether there
   // is one. The membership bindary takes an array of user name and group name.
   virtual bool LocateKey(const rtl::Variant& key);
+  // The data set, opened when closed; raises rtl::Exception naming this bindary when unassigned.
+  db::TDataSet& OpenDataSet() const;
 
  protected:
   // The key column's name; empty when the bindary has none.
   virtual std::string KeyField() const = 0;
-  // The data set, opened when closed; raises rtl::Exception naming this bindary when unassigned.
-  db::TDataSet& OpenDataSet() const;
   using TColumnValues = std::initializer_list<std::pair<const std::string&, const std::string&>>;
   using TNamedRows = std::initializer_list<std::pair<TStoreTable, const std::string&>>;
   // Appends and posts a row of (column, text) pairs that names the rows `refersTo`; a post the

@@ -1,15 +1,38 @@
 // The store as committed at the moment of a question, asked directly instead of through the bound
 // data sets: a page's data set may hold rows read before another session's change, or a record
-// being typed. The security manager asks it when the answer must be the store's own; a host
-// gives the manager one with the store (BindDefaultStore gives one on the SQLite connection).
+// being typed. The security manager signs in, checks passwords and permissions and changes
+// passwords through it. A host gives the manager one with the store (BindDefaultStore gives one
+// on the SQLite connection); without one the manager asks its bound data sets, which are the
+// committed state of a store held in memory (TDataSetCommittedStore).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/Variant.h"
 
 namespace core {
 
 // The tables whose rows others name: grants and memberships refer to them.
 enum class TStoreTable { Users, Groups, Permissions };
+
+// What sign-in needs of a user's row.
+struct TStoredUser {
+  std::string PasswordHash;  // empty: the user has no password
+  bool Enabled = false;      // true too when the layout has no enabled column
+};
+
+class TzylBindary;
+class TzylSecurityManager;
+
+// The manager's bindary of `table` and the column of it that holds the names.
+std::pair<TzylBindary*, std::string> NamesOf(TzylSecurityManager& manager, TStoreTable table);
+
+// Whether a stored enabled value means enabled: true, 1, or the texts "T", "true" (in any case)
+// and "1"; anything else, Null too, means disabled.
+bool IsEnabledValue(const rtl::Variant& value);
 
 class TCommittedStore {
  public:
@@ -20,6 +43,15 @@ class TCommittedStore {
 
   // Whether `table` holds a row whose name is exactly `name`.
   virtual bool HasName(TStoreTable table, const std::string& name) = 0;
+  // The user named exactly `name`; nothing when there is none.
+  virtual std::optional<TStoredUser> FindUser(const std::string& name) = 0;
+  // Counts a sign-in of `name`: access count + 1, last access date and time, and `renewedHash`
+  // as the password when it is not empty. False when there is no such user.
+  virtual bool RecordSignIn(const std::string& name, const std::string& renewedHash) = 0;
+  // Stores `hash` as the password of `name`; false when there is no such user.
+  virtual bool StorePasswordHash(const std::string& name, const std::string& hash) = 0;
+  // The permissions `user` holds, granted to the user or to one of the user's groups, each once.
+  virtual std::vector<std::string> PermissionsOf(const std::string& user) = 0;
 };
 
 }  // namespace core

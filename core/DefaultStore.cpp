@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
+#include "core/SQLiteCommittedStore.h"
 #include "core/Transaction.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/SQLiteTable.h"
 #include "platform/db/SqlStatement.h"
-#include "platform/rtl/ClassBuilder.h"
-#include "platform/rtl/ComponentRef.h"
 
 namespace core {
 namespace {
@@ -262,64 +262,6 @@ void Create(db::TSQLiteConnection& connection, const std::function<void()>& fill
   });
 }
 
-// The committed store of the default layout on a SQLite connection: each question one
-// prepared look-up, under the column names the manager's bindaries give.
-class TSQLiteCommittedStore : public rtl::TComponent, public TCommittedStore {
-  RTL_CLASS(TSQLiteCommittedStore)
-
- public:
-  TSQLiteCommittedStore(TzylSecurityManager& manager, db::TSQLiteConnection& connection)
-      : rtl::TComponent(nullptr), FManager(manager) {
-    FConnection = &connection;
-  }
-
-  bool HasName(TStoreTable table, const std::string& name) override {
-    TzylUserBindary& users = *FManager.GetUserBindary();
-    TzylGroupBindary& groups = *FManager.GetGroupBindary();
-    TzylPermissionBindary& permissions = *FManager.GetPermissionBindary();
-    switch (table) {
-      case TStoreTable::Users:
-        return HasRow(users, users.GetUserNameField(), name);
-      case TStoreTable::Groups:
-        return HasRow(groups, groups.GetGroupNameField(), name);
-      case TStoreTable::Permissions:
-        return HasRow(permissions, permissions.GetPermissionField(), name);
-    }
-    return false;
-  }
-
- private:
-  db::TSQLiteConnection& Connection() const {
-    if (FConnection == nullptr) {
-      throw rtl::Exception("The security store's connection is gone");
-    }
-    return *FConnection;
-  }
-  bool HasRow(TzylBindary& bindary, const std::string& column, const std::string& value) {
-    db::SqlStatement query(Connection(), "SELECT 1 FROM " + db::QuoteIdentifier(TableOf(bindary)) +
-                                             " WHERE " + db::QuoteIdentifier(column) + " = ?1");
-    query.Bind(1, value);
-    return query.Step();
-  }
-  const char* TableOf(TzylBindary& bindary) const {
-    for (const Table& table : Layout()) {
-      if (table.Bindary(FManager) == &bindary) {
-        return table.Name;
-      }
-    }
-    throw rtl::Exception("The default layout has no table for this bindary");
-  }
-
-  TzylSecurityManager& FManager;
-  rtl::TComponentRef<db::TSQLiteConnection> FConnection{this};
-};
-
-const rtl::TClassInfo& TSQLiteCommittedStore::StaticClassInfo() {
-  static const rtl::TClassInfo info =
-      rtl::TClassBuilder<TSQLiteCommittedStore, rtl::TComponent>("TSQLiteCommittedStore");
-  return info;
-}
-
 // Gives each table a data set made by `makeDataSet` and a data source, and binds the bindary.
 void BindTables(TzylSecurityManager& manager, rtl::TComponent& owner,
                 const std::function<db::TDataSet*(const Table&)>& makeDataSet) {
@@ -351,7 +293,12 @@ void BindDefaultStore(TzylSecurityManager& manager, db::TSQLiteConnection& conne
     dataSet->SetTableName(table.Name);
     return dataSet;
   });
-  manager.SetCommittedStore(std::make_unique<TSQLiteCommittedStore>(manager, connection));
+  std::map<const TzylBindary*, std::string> tables;
+  for (const Table& table : Layout()) {
+    tables[table.Bindary(manager)] = table.Name;
+  }
+  manager.SetCommittedStore(
+      std::make_unique<TSQLiteCommittedStore>(manager, connection, std::move(tables)));
 }
 
 void BindMemoryStore(TzylSecurityManager& manager, rtl::TComponent& owner) {

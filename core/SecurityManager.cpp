@@ -6,7 +6,6 @@
 #include "core/Passwords.h"
 #include "core/StoreChecks.h"
 #include "platform/rtl/ClassBuilder.h"
-#include "platform/rtl/Strings.h"
 
 namespace core {
 
@@ -112,60 +111,28 @@ void TzylSecurityManager::HashTypedPassword(db::TDataSet& users) {
   field->SetAsString(HashPassword(typed));
 }
 
-bool TzylSecurityManager::IsEnabled(const db::TField& field) const {
-  switch (field.GetDataType()) {
-    case db::TFieldType::ftBoolean:
-      return field.GetAsBoolean();
-    case db::TFieldType::ftInteger:
-    case db::TFieldType::ftLargeint:
-      return !field.IsNull() && field.GetAsInteger() == 1;
-    default: {
-      const std::string text = field.GetAsString();
-      return text == "T" || rtl::SameText(text, "true") || text == "1";
-    }
-  }
+TCommittedStore& TzylSecurityManager::CommittedStore() {
+  return FCommittedStore != nullptr ? *FCommittedStore : FDataSetStore;
 }
 
 bool TzylSecurityManager::Login(const std::string& userName, const std::string& password) {
   Logout();
   const std::string_view checked = std::string_view(password).substr(0, kMaxPasswordBytes);
-  if (password.size() > kMaxPasswordBytes || !FUserBindary.LocateKey(userName)) {
+  const std::optional<TStoredUser> user =
+      password.size() > kMaxPasswordBytes ? std::nullopt : CommittedStore().FindUser(userName);
+  if (!user || user->PasswordHash.empty()) {
     VerifyAgainstNothing(checked);
     return false;
   }
-  db::TDataSet& users = *FUserBindary.GetDataSet();
-  const std::string hash = users.FieldByName(FUserBindary.GetPasswordField())->GetAsString();
-  if (hash.empty()) {
-    VerifyAgainstNothing(checked);
+  if (!VerifyPassword(user->PasswordHash, password) || !user->Enabled) {
     return false;
   }
-  if (!VerifyPassword(hash, password)) {
-    return false;
+  const std::string renewed = NeedsRehash(user->PasswordHash) ? HashPassword(password) : "";
+  if (!CommittedStore().RecordSignIn(userName, renewed)) {
+    return false;  // removed since it was read
   }
-  const std::string& enabledField = FUserBindary.GetEnabledField();
-  if (!enabledField.empty() && !IsEnabled(*users.FieldByName(enabledField))) {
-    return false;
-  }
-  PostOwnChanges(users, [&] {
-    CountAccess(users);
-    if (NeedsRehash(hash)) {
-      users.FieldByName(FUserBindary.GetPasswordField())->SetAsString(HashPassword(password));
-    }
-  });
   FCurrentUser = userName;
   return true;
-}
-
-void TzylSecurityManager::CountAccess(db::TDataSet& users) {
-  auto set = [&users](const std::string& name, auto&& write) {
-    if (!name.empty()) {
-      write(*users.FieldByName(name));
-    }
-  };
-  set(FUserBindary.GetAccessCountField(),
-      [](db::TField& f) { f.SetAsInteger(f.GetAsInteger() + 1); });
-  set(FUserBindary.GetLastAccessField(), [](db::TField& f) { f.SetAsDateTime(rtl::Date()); });
-  set(FUserBindary.GetLastAccessTimeField(), [](db::TField& f) { f.SetAsDateTime(rtl::Time()); });
 }
 
 void TzylSecurityManager::Logout() {
@@ -176,58 +143,36 @@ bool TzylSecurityManager::HasPermission(const std::string& permission) {
   if (FCurrentUser.empty()) {
     return false;
   }
-  if (FUserBindary.GetUserPermissions()->HasGrant(FCurrentUser, permission)) {
-    return true;
-  }
-  TzylGroupMembershipBindary& membership = *FGroupBindary.GetGroupMembershipBindary();
-  if (membership.GetDataSet() == nullptr) {
-    return false;
-  }
-  std::vector<std::string> groups;
-  db::TDataSet& members = *membership.GetDataSet();
-  members.Open();
-  const db::TField* user = members.FieldByName(membership.GetUserNameField());
-  const db::TField* group = members.FieldByName(membership.GetGroupNameField());
-  for (members.First(); !members.GetEof(); members.Next()) {
-    if (user->GetAsString() == FCurrentUser) {
-      groups.push_back(group->GetAsString());
-    }
-  }
-  for (const std::string& name : groups) {
-    if (FGroupBindary.GetGroupPermissions()->HasGrant(name, permission)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string TzylSecurityManager::StoredHashOfCurrentUser() {
-  if (FCurrentUser.empty() || !FUserBindary.LocateKey(FCurrentUser)) {
-    return {};
-  }
-  return FUserBindary.GetDataSet()->FieldByName(FUserBindary.GetPasswordField())->GetAsString();
+  const std::vector<std::string> held = CommittedStore().PermissionsOf(FCurrentUser);
+  return std::find(held.begin(), held.end(), permission) != held.end();
 }
 
 bool TzylSecurityManager::CheckCurrentPassword(const std::string& password) {
-  const std::string hash = StoredHashOfCurrentUser();
-  if (hash.empty()) {
+  const std::optional<TStoredUser> user =
+      FCurrentUser.empty() ? std::nullopt : CommittedStore().FindUser(FCurrentUser);
+  if (!user || user->PasswordHash.empty()) {
     VerifyAgainstNothing(std::string_view(password).substr(0, kMaxPasswordBytes));
     return false;
   }
-  return VerifyPassword(hash, password);
+  return VerifyPassword(user->PasswordHash, password);
 }
 
 void TzylSecurityManager::ModifyPassword(const std::string& newPassword) {
   if (FCurrentUser.empty()) {
     throw rtl::Exception("No user is signed in");
   }
-  const std::string hash = HashPassword(newPassword);
-  if (!FUserBindary.LocateKey(FCurrentUser)) {
+  if (!CommittedStore().StorePasswordHash(FCurrentUser, HashPassword(newPassword))) {
     throw rtl::Exception("The signed-in user " + FCurrentUser + " no longer exists");
   }
-  db::TDataSet& users = *FUserBindary.GetDataSet();
-  PostOwnChanges(users,
-                 [&] { users.FieldByName(FUserBindary.GetPasswordField())->SetAsString(hash); });
+}
+
+std::string TzylSecurityManager::BindaryPath(const TzylBindary& bindary) {
+  for (const auto& [path, candidate] : Bindaries()) {
+    if (candidate == &bindary) {
+      return path;
+    }
+  }
+  return "bindary";
 }
 
 void TzylSecurityManager::PostOwnChanges(db::TDataSet& users, const std::function<void()>& change) {

@@ -18,6 +18,7 @@
 
 #include "core/Bindaries.h"
 #include "core/CommittedStore.h"
+#include "core/DataSetCommittedStore.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Component.h"
 
@@ -55,9 +56,10 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   // signed in, the user's record is gone or the password is over 1,024 bytes.
   void ModifyPassword(const std::string& newPassword);
 
-  // The store as committed, which the manager owns; null while the host has given none, and then
-  // the bound data sets' answers stand.
-  TCommittedStore* GetCommittedStore() const { return FCommittedStore.get(); }
+  // The store as committed, through which the manager signs in, checks passwords and
+  // permissions and changes passwords, and never through a page's data sets. The manager owns
+  // the one its host gives it; null gives it back its own, which asks the bound data sets.
+  TCommittedStore& CommittedStore();
   void SetCommittedStore(std::unique_ptr<TCommittedStore> value) {
     FCommittedStore = std::move(value);
   }
@@ -68,6 +70,8 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   void CheckBindings();
   // The six bindaries in that order, each with its path below the manager.
   std::vector<std::pair<std::string, TzylBindary*>> Bindaries();
+  // The path of one of them ("UserBindary.UserPermissions").
+  std::string BindaryPath(const TzylBindary& bindary);
 
   // Listens to the posts of the six bindaries' data sets (and of no other); called whenever a
   // bindary's data source or its data set may have changed.
@@ -76,21 +80,20 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   void Loaded() override;
 
  private:
+  friend class TDataSetCommittedStore;
+
   void DataSetBeforePost(db::TDataSet& dataSet) override;
   void DataSetPostRefused(db::TDataSet& dataSet, const db::EDatabaseError& refusal) override;
   // Replaces a password typed into the users data set's record with its hash.
   void HashTypedPassword(db::TDataSet& users);
-  // The signed-in user's stored hash; empty when there is none.
-  std::string StoredHashOfCurrentUser();
   // Edits the current user record with `change` and posts it; the hashes it writes are final.
   void PostOwnChanges(db::TDataSet& users, const std::function<void()>& change);
-  bool IsEnabled(const db::TField& field) const;
-  void CountAccess(db::TDataSet& users);
 
   TzylUserBindary FUserBindary{*this};
   TzylGroupBindary FGroupBindary{*this};
   TzylPermissionBindary FPermissionBindary{*this};
-  std::unique_ptr<TCommittedStore> FCommittedStore;
+  std::unique_ptr<TCommittedStore> FCommittedStore;  // the host's; null: FDataSetStore
+  TDataSetCommittedStore FDataSetStore{*this};
   std::string FVersion;
   std::string FCurrentUser;
   bool FStoringHash = false;  // our own post of a hash: not to be hashed again

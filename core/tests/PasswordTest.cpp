@@ -66,6 +66,7 @@ TYPED_TEST(Passwords, SignInRefusesWrongPasswordsUnknownAndDisabledUsersAlike) {
 
   ASSERT_TRUE(this->Manager().Login("alice", "s3cret"));
   EXPECT_EQ(this->Manager().GetCurrentUser(), "alice");
+  this->Users().Close();  // the sign-in wrote to the store, not through this data set
   ASSERT_TRUE(this->Manager().GetUserBindary()->LocateKey("alice"));
   EXPECT_EQ(this->Users().FieldByName("access_count")->GetAsInteger(), 1);
   EXPECT_EQ(this->Users().FieldByName("last_access")->GetAsDateTime(), rtl::Date());

@@ -1,0 +1,130 @@
+// The committed store's questions answered by walking and locating the bound data sets.
+#include "core/DataSetCommittedStore.h"
+
+#include <algorithm>
+
+#include "core/SecurityManager.h"
+#include "platform/rtl/DateTime.h"
+
+namespace core {
+
+void TDataSetCommittedStore::OnDataSet(TzylBindary& bindary,
+                                       const std::function<void(db::TDataSet&)>& work) {
+  db::TDataSet& dataSet = bindary.OpenDataSet();
+  if (dataSet.GetState() != db::TDataSetState::dsBrowse) {
+    throw rtl::Exception("The SecurityManager's " + FManager.BindaryPath(bindary) +
+                         " holds a record being edited or added; post or cancel it first");
+  }
+  const db::TBookmark place = dataSet.GetBookmark();
+  const auto putBack = [&] {
+    if (dataSet.BookmarkValid(place)) {
+      dataSet.GotoBookmark(place);
+    }
+  };
+  try {
+    work(dataSet);
+  } catch (...) {
+    putBack();
+    throw;
+  }
+  putBack();
+}
+
+void TDataSetCommittedStore::ForEachRow(TzylBindary& bindary, const std::string& column,
+                                        const std::string& value,
+                                        const std::function<void(db::TDataSet&)>& row) {
+  OnDataSet(bindary, [&](db::TDataSet& dataSet) {
+    const db::TField* field = dataSet.FieldByName(column);
+    for (dataSet.First(); !dataSet.GetEof(); dataSet.Next()) {
+      if (field->GetAsString() == value) {
+        row(dataSet);
+      }
+    }
+  });
+}
+
+bool TDataSetCommittedStore::HasName(TStoreTable table, const std::string& name) {
+  const std::pair<TzylBindary*, std::string> names = NamesOf(FManager, table);
+  bool found = false;
+  OnDataSet(*names.first,
+            [&](db::TDataSet& dataSet) { found = dataSet.Locate(names.second, name); });
+  return found;
+}
+
+std::optional<TStoredUser> TDataSetCommittedStore::FindUser(const std::string& name) {
+  TzylUserBindary& users = *FManager.GetUserBindary();
+  std::optional<TStoredUser> user;
+  OnDataSet(users, [&](db::TDataSet& dataSet) {
+    if (!dataSet.Locate(users.GetUserNameField(), name)) {
+      return;
+    }
+    const std::string& enabled = users.GetEnabledField();
+    user = TStoredUser{
+        dataSet.FieldByName(users.GetPasswordField())->GetAsString(),
+        enabled.empty() || IsEnabledValue(dataSet.FieldByName(enabled)->GetAsVariant())};
+  });
+  return user;
+}
+
+bool TDataSetCommittedStore::EditUser(const std::string& name,
+                                      const std::function<void(db::TDataSet&)>& change) {
+  TzylUserBindary& users = *FManager.GetUserBindary();
+  bool found = false;
+  OnDataSet(users, [&](db::TDataSet& dataSet) {
+    found = dataSet.Locate(users.GetUserNameField(), name);
+    if (found) {
+      FManager.PostOwnChanges(dataSet, [&] { change(dataSet); });
+    }
+  });
+  return found;
+}
+
+bool TDataSetCommittedStore::RecordSignIn(const std::string& name, const std::string& renewedHash) {
+  TzylUserBindary& users = *FManager.GetUserBindary();
+  return EditUser(name, [&](db::TDataSet& dataSet) {
+    const auto set = [&dataSet](const std::string& column, auto&& write) {
+      if (!column.empty()) {
+        write(*dataSet.FieldByName(column));
+      }
+    };
+    set(users.GetAccessCountField(), [](db::TField& f) { f.SetAsInteger(f.GetAsInteger() + 1); });
+    set(users.GetLastAccessField(), [](db::TField& f) { f.SetAsDateTime(rtl::Date()); });
+    set(users.GetLastAccessTimeField(), [](db::TField& f) { f.SetAsDateTime(rtl::Time()); });
+    if (!renewedHash.empty()) {
+      dataSet.FieldByName(users.GetPasswordField())->SetAsString(renewedHash);
+    }
+  });
+}
+
+bool TDataSetCommittedStore::StorePasswordHash(const std::string& name, const std::string& hash) {
+  const std::string& column = FManager.GetUserBindary()->GetPasswordField();
+  return EditUser(name,
+                  [&](db::TDataSet& dataSet) { dataSet.FieldByName(column)->SetAsString(hash); });
+}
+
+std::vector<std::string> TDataSetCommittedStore::PermissionsOf(const std::string& user) {
+  TzylUserAccessBindary& grants = *FManager.GetUserBindary()->GetUserPermissions();
+  TzylGroupMembershipBindary& members = *FManager.GetGroupBindary()->GetGroupMembershipBindary();
+  TzylGroupAccessBindary& groupGrants = *FManager.GetGroupBindary()->GetGroupPermissions();
+  std::vector<std::string> permissions;
+  const auto add = [&permissions](const std::string& permission) {
+    if (std::find(permissions.begin(), permissions.end(), permission) == permissions.end()) {
+      permissions.push_back(permission);
+    }
+  };
+  ForEachRow(grants, grants.GetUserNameField(), user, [&](db::TDataSet& dataSet) {
+    add(dataSet.FieldByName(grants.GetPermissionField())->GetAsString());
+  });
+  std::vector<std::string> groups;
+  ForEachRow(members, members.GetUserNameField(), user, [&](db::TDataSet& dataSet) {
+    groups.push_back(dataSet.FieldByName(members.GetGroupNameField())->GetAsString());
+  });
+  for (const std::string& group : groups) {
+    ForEachRow(groupGrants, groupGrants.GetGroupNameField(), group, [&](db::TDataSet& dataSet) {
+      add(dataSet.FieldByName(groupGrants.GetPermissionField())->GetAsString());
+    });
+  }
+  return permissions;
+}
+
+}  // namespace core

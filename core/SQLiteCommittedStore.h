@@ -1,0 +1,49 @@
+// The committed store of a security manager's tables in a SQLite database: every question one
+// short-lived prepared statement on a connection, under the table names it is given and the
+// column names the manager's bindaries hold at the time of the question. The answers are the
+// database's as committed (and as the connection's own open transaction, if any, left it); the
+// data sets bound to the manager are never read or moved.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "core/CommittedStore.h"
+#include "platform/db/SQLiteConnection.h"
+#include "platform/rtl/ComponentRef.h"
+
+namespace core {
+
+class TzylBindary;
+class TzylSecurityManager;
+
+class TSQLiteCommittedStore : public rtl::TComponent, public TCommittedStore {
+  RTL_CLASS(TSQLiteCommittedStore)
+
+ public:
+  // `tables` names the table of each of the manager's six bindaries. `connection` is not owned:
+  // once it is gone, every question raises rtl::Exception.
+  TSQLiteCommittedStore(TzylSecurityManager& manager, db::TSQLiteConnection& connection,
+                        std::map<const TzylBindary*, std::string> tables);
+
+  bool HasName(TStoreTable table, const std::string& name) override;
+  std::optional<TStoredUser> FindUser(const std::string& name) override;
+  bool RecordSignIn(const std::string& name, const std::string& renewedHash) override;
+  bool StorePasswordHash(const std::string& name, const std::string& hash) override;
+  std::vector<std::string> PermissionsOf(const std::string& user) override;
+
+ private:
+  db::TSQLiteConnection& Connection() const;
+  // The quoted name of the bindary's table.
+  std::string Table(const TzylBindary& bindary) const;
+  // Runs an UPDATE of the users row named `name` setting `assignments` (column = ?n, from ?2 on,
+  // in the order of `values`); true when the row was there.
+  bool UpdateUser(const std::string& name, const std::string& assignments,
+                  const std::vector<rtl::Variant>& values);
+
+  TzylSecurityManager& FManager;
+  rtl::TComponentRef<db::TSQLiteConnection> FConnection{this};
+  std::map<const TzylBindary*, std::string> FTables;
+};
+
+}  // namespace core
