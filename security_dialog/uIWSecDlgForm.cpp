@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "platform/rtl/ClassBuilder.h"
-#include "platform/web/Html.h"
 #include "platform/web/InternalFiles.h"
+#include "platform/web/KeyedItems.h"
 #include "platform/web/Session.h"
 #include "security_dialog/RequireManager.h"
 #include "security_dialog/uIWEditGroupForm.h"
@@ -19,9 +19,6 @@ namespace {
 constexpr const char* kUserImage = "/files/user.gif";
 constexpr const char* kGroupsImage = "/files/groups.gif";
 constexpr const char* kPermissionImage = "/files/permission.gif";
-
-constexpr const char* kHighlightOpen = "<span style=\"background-color:blue\">";
-constexpr const char* kHighlightClose = "</span>";
 
 }  // namespace
 
@@ -145,21 +142,12 @@ void TIWSecDlgForm::EnableTreeButtons(web::TIWTreeView& tree, int rememberedInde
 
 // --- Trees
 
-const std::string& TIWSecDlgForm::KeyOf(const web::TIWTreeViewItem& item) {
-  return static_cast<const rtl::TStringList&>(*item.GetUserData())[0];
-}
-
 web::TIWTreeViewItem* TIWSecDlgForm::AddItem(web::TIWTreeView& tree, web::TIWTreeViewItem* parent,
                                              const std::string& key, const char* imageURL,
                                              bool withChildren) {
-  web::TIWTreeViewItem* item = tree.AddItem(parent, web::EscapeHtml(key));
-  item->SetUserData(std::make_unique<rtl::TStringList>(std::initializer_list<std::string>{key}));
+  web::TIWTreeViewItem* item = web::AddKeyedItem(tree, parent, key);
   item->SetName(tree.GetName() + std::to_string(item->GetIndex()));
-  item->SetImageURL(web::TIWTreeImageState::Childless, imageURL);
-  if (withChildren) {
-    item->SetImageURL(web::TIWTreeImageState::Collapsed, imageURL);
-    item->SetImageURL(web::TIWTreeImageState::Expanded, imageURL);
-  }
+  web::SetItemImage(*item, imageURL, withChildren);
   return item;
 }
 
@@ -172,14 +160,11 @@ void TIWSecDlgForm::ClearTree(web::TIWTreeView& tree, int& rememberedIndex) {
 void TIWSecDlgForm::SelectItem(web::TIWTreeView& tree, int& rememberedIndex,
                                web::TIWTreeViewItem& clicked) {
   if (rememberedIndex >= 0 && rememberedIndex < tree.GetItemCount()) {
-    web::TIWTreeViewItem& previous = *tree.GetItem(rememberedIndex);
-    previous.SetFontColor(web::clBlue);
-    previous.SetCaption(web::EscapeHtml(KeyOf(previous)));
+    web::UnmarkSelected(*tree.GetItem(rememberedIndex));
   }
   rememberedIndex = clicked.GetIndex();
   tree.SetSelectedItem(&clicked);
-  clicked.SetFontColor(web::clWhite);
-  clicked.SetCaption(kHighlightOpen + web::EscapeHtml(KeyOf(clicked)) + kHighlightClose);
+  web::MarkSelected(clicked);
 }
 
 web::TIWTreeViewItem* TIWSecDlgForm::SelectRemembered(web::TIWTreeView& tree, int rememberedIndex) {

@@ -3,9 +3,9 @@
 // selections. Every click posts back and runs one handler; the render pass then enables the
 // buttons from the remembered selections and the permission flags the dialog handed over.
 //
-// Tree items keep their key, the plain user, group or permission name, as user data; captions
-// are built from keys escaped for HTML, since the trees render captions as markup and the names
-// come from people. Handlers read names only from keys.
+// Tree items are keyed (platform/web/KeyedItems.h): each keeps the plain user, group or
+// permission name as its key and shows it escaped, since the names come from people. Handlers
+// read names only from keys.
 #pragma once
 
 #include <functional>
@@ -17,6 +17,7 @@
 #include "core/SecurityManager.h"
 #include "platform/web/Containers.h"
 #include "platform/web/Form.h"
+#include "platform/web/KeyedItems.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/TreeView.h"
 #include "security_dialog/SecurityEvents.h"
@@ -147,12 +148,9 @@ class TIWSecDlgForm : public web::TIWAppForm {
   void btRemovePermMembersClick(rtl::TObject* Sender);
   void btRemoveMembersClick(rtl::TObject* Sender);
 
-  // The plain name an item of this form stands for.
-  static const std::string& KeyOf(const web::TIWTreeViewItem& item);
-
  private:
-  // Appends an item whose caption is the escaped key; `withChildren` gives it the picture for
-  // every state, otherwise for the childless state only.
+  // Appends a keyed item (web::AddKeyedItem) named after the tree and its index; `withChildren`
+  // gives it the picture for every state, otherwise for the childless state only.
   static web::TIWTreeViewItem* AddItem(web::TIWTreeView& tree, web::TIWTreeViewItem* parent,
                                        const std::string& key, const char* imageURL,
                                        bool withChildren);

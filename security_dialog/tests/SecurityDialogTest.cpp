@@ -220,7 +220,7 @@ TEST_F(Page, NamesAreShownEscapedAndLookedUpByTheirKeys) {
   EXPECT_NE(Browser.Html().find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
   Browser.ClickTreeItem("tvUsers", 4);
   const web::TIWTreeViewItem& item = *form.tvUsers->GetItem(4);
-  EXPECT_EQ(TIWSecDlgForm::KeyOf(item), hostile);
+  EXPECT_EQ(web::KeyOf(item), hostile);
   EXPECT_EQ(item.GetCaption(), kHighlight + "&lt;img src=x onerror=alert(1)&gt;</span>");
   EXPECT_EQ(Browser.Html().find("<img src=x"), std::string::npos);
 }

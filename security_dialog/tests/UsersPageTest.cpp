@@ -119,14 +119,14 @@ TEST_F(UsersPage, EditUserWithAGrantSelectedEditsItsUser) {
   EXPECT_EQ(UsersData().FieldByName("username")->GetAsString(), "alice");
   EXPECT_EQ(editor.SecurityManager, Host().Manager);  // OK may post only while it hashes
   EXPECT_EQ(Form().tvUsersIndex, 1);
-  EXPECT_EQ(TIWSecDlgForm::KeyOf(*Form().tvUsers->GetSelectedItem()), "alice");
+  EXPECT_EQ(web::KeyOf(*Form().tvUsers->GetSelectedItem()), "alice");
 
   Browser.Type("edUserName", "alicia");
   Browser.Click("cbOK");
   EXPECT_EQ(Host().Events, Paths{"edited:alicia"});
   EXPECT_EQ(&Browser.ActiveForm(), &Form());
   EXPECT_TRUE(Users().LocateKey("alicia"));
-  EXPECT_EQ(TIWSecDlgForm::KeyOf(*Form().tvUsers->GetItem(0)), "alicia");
+  EXPECT_EQ(web::KeyOf(*Form().tvUsers->GetItem(0)), "alicia");
 }
 
 TEST_F(UsersPage, AddUserAppendsAFilledRecordAndOkReportsTheTypedName) {

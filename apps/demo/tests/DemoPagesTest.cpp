@@ -195,9 +195,8 @@ int ItemIndex(const web::TIWTreeView& tree, const std::string& key,
               const std::string& parent = {}) {
   for (int i = 0; i < tree.GetItemCount(); ++i) {
     const web::TIWTreeViewItem& item = *tree.GetItem(i);
-    const std::string parentKey =
-        item.GetParent() != nullptr ? secdlg::TIWSecDlgForm::KeyOf(*item.GetParent()) : "";
-    if (secdlg::TIWSecDlgForm::KeyOf(item) == key && parentKey == parent) {
+    const std::string parentKey = item.GetParent() != nullptr ? web::KeyOf(*item.GetParent()) : "";
+    if (web::KeyOf(item) == key && parentKey == parent) {
       return i;
     }
   }

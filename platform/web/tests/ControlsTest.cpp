@@ -1,8 +1,9 @@
-// Controls on their own: the tree's flat item list, click scripts, nesting rules of tab pages and
-// the reading of controls from a form resource.
+// Controls on their own: the tree's flat item list and keyed items, click scripts, nesting rules of
+// tab pages and the reading of controls from a form resource.
 #include <functional>
 
 #include "platform/rtl/Streaming.h"
+#include "platform/web/KeyedItems.h"
 #include "platform/web/WebError.h"
 #include "platform/web/tests/Fixture.h"
 
@@ -110,6 +111,26 @@ TEST_F(TreeItems, UserDataBelongsToTheItem) {
   EXPECT_EQ(dynamic_cast<rtl::TStringList&>(*item->GetUserData())[0], "a");
   tree.DeleteItem(0);  // frees the list; the sanitizer build would report a leak otherwise
   EXPECT_EQ(tree.GetItemCount(), 0);
+}
+
+// A name typed by a person stays a name: the caption shows it escaped, marked or not, and the key
+// gives it back as typed.
+TEST_F(TreeItems, KeyedItemsShowTheirKeyEscapedAndKeepItAsTyped) {
+  TIWTreeView& tree = Tree();
+  const std::string hostile = "<b>R&D</b>";
+  TIWTreeViewItem& item = *AddKeyedItem(tree, nullptr, hostile);
+  EXPECT_EQ(item.GetCaption(), "&lt;b&gt;R&amp;D&lt;/b&gt;");
+  MarkSelected(item);
+  EXPECT_EQ(item.GetCaption(),
+            "<span style=\"background-color:blue\">&lt;b&gt;R&amp;D&lt;/b&gt;</span>");
+  EXPECT_EQ(item.GetFontColor(), clWhite);
+  UnmarkSelected(item);
+  EXPECT_EQ(item.GetCaption(), "&lt;b&gt;R&amp;D&lt;/b&gt;");
+  EXPECT_EQ(item.GetFontColor(), clBlue);
+  EXPECT_EQ(KeyOf(item), hostile);
+  SetItemImage(item, "/files/a.gif", false);
+  EXPECT_EQ(item.GetImageURL(TIWTreeImageState::Childless), "/files/a.gif");
+  EXPECT_EQ(item.GetImageURL(TIWTreeImageState::Expanded), "");
 }
 
 struct ScriptRow {

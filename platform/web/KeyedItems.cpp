@@ -1,0 +1,45 @@
+// Keyed tree items and the hand-made mark of a selected one.
+#include "platform/web/KeyedItems.h"
+
+#include <memory>
+
+#include "platform/rtl/Strings.h"
+#include "platform/web/Html.h"
+
+namespace web {
+namespace {
+
+constexpr const char* kMarkOpen = "<span style=\"background-color:blue\">";
+constexpr const char* kMarkClose = "</span>";
+
+}  // namespace
+
+TIWTreeViewItem* AddKeyedItem(TIWTreeView& tree, TIWTreeViewItem* parent, const std::string& key) {
+  TIWTreeViewItem* item = tree.AddItem(parent, EscapeHtml(key));
+  item->SetUserData(std::make_unique<rtl::TStringList>(std::initializer_list<std::string>{key}));
+  return item;
+}
+
+const std::string& KeyOf(const TIWTreeViewItem& item) {
+  return static_cast<const rtl::TStringList&>(*item.GetUserData())[0];
+}
+
+void SetItemImage(TIWTreeViewItem& item, const std::string& url, bool allStates) {
+  item.SetImageURL(TIWTreeImageState::Childless, url);
+  if (allStates) {
+    item.SetImageURL(TIWTreeImageState::Collapsed, url);
+    item.SetImageURL(TIWTreeImageState::Expanded, url);
+  }
+}
+
+void MarkSelected(TIWTreeViewItem& item) {
+  item.SetFontColor(clWhite);
+  item.SetCaption(kMarkOpen + EscapeHtml(KeyOf(item)) + kMarkClose);
+}
+
+void UnmarkSelected(TIWTreeViewItem& item) {
+  item.SetFontColor(clBlue);
+  item.SetCaption(EscapeHtml(KeyOf(item)));
+}
+
+}  // namespace web
