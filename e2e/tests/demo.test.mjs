@@ -81,6 +81,38 @@ test('a wrong password is refused with the one message', async () => {
   await page.context().close();
 });
 
+test('the sign-in page has the focus in the user name box and Enter signs in', async () => {
+  const page = await newPage();
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'edUserName');
+  await page.keyboard.type('admin');
+  await page.locator('#edPassword').fill(password);
+  await Promise.all([page.waitForNavigation(), page.locator('#edPassword').press('Enter')]);
+  await page.locator('#lbSignedIn', { hasText: 'Signed in as admin' }).waitFor();
+  await page.context().close();
+});
+
+test('on a phone the administration page is scaled to the screen width', async () => {
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const page = await context.newPage();
+  page.setDefaultTimeout(10000);
+  await page.goto(baseUrl);
+  await signIn(page, 'admin', password);
+  await Promise.all([page.waitForNavigation(), page.locator('#btSecuritySettings').click()]);
+  await page.locator('#tabPermissions').waitFor();
+  const widths = await page.evaluate(() => ({
+    screen: window.innerWidth,
+    page: document.documentElement.scrollWidth,
+    form: document.querySelector('.iw-body').getBoundingClientRect().width,
+  }));
+  assert.equal(widths.screen, 390);
+  assert.ok(widths.page <= widths.screen, JSON.stringify(widths));
+  assert.ok(widths.form > 300, JSON.stringify(widths));  // scaled to fit, not shrunk to nothing
+  await page.screenshot({ path: path.join(artifacts, 'phone-security-settings.png') });
+  await context.close();
+});
+
 test('the administrator signs in and works on the security settings', async () => {
   const page = await newPage();
   await shot(page, 'sign-in');
@@ -250,7 +282,8 @@ test('the administrator adds, edits, grants to, revokes from and removes a group
   await page.locator('#edGroupName').fill('Auditors');
   await page.locator('#edGroupDescription').fill('Those who audit');
   await shot(page, 'group-editor');
-  await submit(page, '#cbOK');
+  // Enter in a box of the editor presses OK.
+  await Promise.all([page.waitForNavigation(), page.locator('#edGroupDescription').press('Enter')]);
   await treeItem(page, '#tvGroups', 'Auditors').waitFor();
 
   // Edit Group opens the editor on its record.

@@ -209,8 +209,9 @@ void TIWTabPage::Render(TRenderContext& context) const {
   context.OpenControl("div", *this, "iw-tabpage", style, false);
   html.Attribute("role", "tabpanel");
   html.Attribute("aria-labelledby", TabId(*tabs, index));
-  html.Flag("hidden", static_cast<int>(index) != tabs->ShownPage());
-  context.RenderChildren(this);
+  const bool shown = static_cast<int>(index) == tabs->ShownPage();
+  html.Flag("hidden", !shown);
+  context.RenderChildren(this, shown);
   html.Close();
 }
 

@@ -172,6 +172,7 @@ void TIWDBCheckBox::Render(TRenderContext& context) const {
   html.Attribute("value", "on");
   html.Flag("checked", GetChecked());
   html.Flag("disabled", !submits);
+  html.Flag("autofocus", submits && context.ClaimFocus());
   if (FCaption.empty()) {
     context.AccessibleName(*this);
   }

@@ -4,9 +4,55 @@
 #include "platform/web/Control.h"
 #include "platform/web/Form.h"
 #include "platform/web/Layout.h"
+#include "platform/web/StdControls.h"
 
 namespace web {
 namespace {
+
+// Whether the page lets the user press `control`: it and all its containers are visible and
+// enabled.
+bool IsPressable(const TIWControl& control) {
+  for (const TIWControl* c = &control; c != nullptr; c = c->GetParent()) {
+    if (!c->GetVisible() || !c->GetEnabled()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The button that Enter in a text box presses, or null.
+const TIWButton* DefaultButton(const TIWAppForm& form) {
+  for (int i = 0; i < form.GetComponentCount(); ++i) {
+    const auto* button = dynamic_cast<const TIWButton*>(form.GetComponent(i));
+    if (button != nullptr && button->GetDefault() && IsPressable(*button)) {
+      return button;
+    }
+  }
+  return nullptr;
+}
+
+// Enter in a text box submits through the form's first submit button, which is this one: it
+// carries the default button's event and confirmation, and is disabled when the form has no
+// default button, so that Enter never presses whichever button comes first.
+void WriteDefaultProxy(THtmlWriter& html, const TIWAppForm& form) {
+  const TIWButton* button = DefaultButton(form);
+  html.Open("button");
+  html.Attribute("type", "submit");
+  html.Attribute("id", "IW_Default");
+  html.Attribute("class", "iw-default");
+  if (button != nullptr) {
+    html.Attribute("name", "IW_Event");
+    html.Attribute("value", button->GetName());
+    if (!button->GetConfirmation().empty()) {
+      html.Attribute("data-confirm", button->GetConfirmation());
+    }
+  }
+  html.Flag("disabled", button == nullptr);
+  html.Flag("hidden");
+  html.Attribute("tabindex", -1);
+  html.Attribute("aria-hidden", "true");
+  html.Close();
+}
 
 void WriteHidden(THtmlWriter& html, std::string_view name, std::string_view value) {
   html.Open("input");
@@ -20,6 +66,11 @@ void WriteHead(THtmlWriter& html, const TIWAppForm& form) {
   html.Open("head");
   html.Open("meta");
   html.Attribute("charset", "utf-8");
+  html.Close();
+  // Laid out at the device's width; the script scales a wider form down to fit.
+  html.Open("meta");
+  html.Attribute("name", "viewport");
+  html.Attribute("content", "width=device-width, initial-scale=1");
   html.Close();
   html.Open("title");
   html.Text(form.GetTitle());
@@ -35,8 +86,11 @@ void WriteHead(THtmlWriter& html, const TIWAppForm& form) {
   html.Close();
 }
 
-void WriteBody(THtmlWriter& html, const TIWAppForm& form, TRenderRecord& record) {
+void WriteBody(THtmlWriter& html, const TIWAppForm& form, TRenderRecord& record, bool offerFocus) {
   TRenderContext context(form, form.GetLayoutMgr(), html, record);
+  if (offerFocus) {
+    context.OfferFocus();
+  }
   TStyle style;
   style.Declare("position", "relative");
   if (form.GetWidth() > 0) {
@@ -79,16 +133,7 @@ std::string RenderDocument(const TIWAppForm& form, const std::string& token,
   WriteHidden(html, "IW_Token", token);
   WriteHidden(html, "IW_Event", "");
   WriteHidden(html, "IW_Item", "");
-  // Enter in a text box submits through the first submit button; a disabled one stops that
-  // from clicking a real button.
-  html.Open("button");
-  html.Attribute("type", "submit");
-  html.Attribute("class", "iw-default");
-  html.Flag("disabled");
-  html.Flag("hidden");
-  html.Attribute("tabindex", -1);
-  html.Attribute("aria-hidden", "true");
-  html.Close();
+  WriteDefaultProxy(html, form);
   html.Open("div");
   html.Attribute("id", "IW_Error");
   html.Attribute("class", "iw-error");
@@ -97,7 +142,7 @@ std::string RenderDocument(const TIWAppForm& form, const std::string& token,
   html.Text(message);
   html.Close();
   html.Text("\n");
-  WriteBody(html, form, record);
+  WriteBody(html, form, record, true);
   html.Close();  // form
   html.Open("div");
   html.Attribute("class", "iw-lock");
@@ -111,7 +156,7 @@ std::string RenderDocument(const TIWAppForm& form, const std::string& token,
 
 std::string RenderControls(const TIWAppForm& form, TRenderRecord& record) {
   THtmlWriter html;
-  WriteBody(html, form, record);
+  WriteBody(html, form, record, false);
   return html.Take();
 }
 

@@ -115,7 +115,7 @@ void TRenderContext::RenderControl(const TIWControl& control) {
   FRecord.Spans[control.GetName()] = {begin, FHtml.Offset()};
 }
 
-void TRenderContext::RenderChildren(const TIWContainer* container) {
+void TRenderContext::RenderChildren(const TIWContainer* container, bool shown) {
   std::vector<const TIWControl*> children;
   for (int i = 0; i < FForm.GetComponentCount(); ++i) {
     const auto* control = dynamic_cast<const TIWControl*>(FForm.GetComponent(i));
@@ -125,9 +125,11 @@ void TRenderContext::RenderChildren(const TIWContainer* container) {
   }
   const bool disabled = container != nullptr && !IsEnabled(*container);
   FDisabledContainers += disabled ? 1 : 0;
+  FHiddenContainers += shown ? 0 : 1;
   for (const TIWControl* child : TIWContainerLayout::InTabOrder(std::move(children))) {
     RenderControl(*child);
   }
+  FHiddenContainers -= shown ? 0 : 1;
   FDisabledContainers -= disabled ? 1 : 0;
 }
 

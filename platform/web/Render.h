@@ -271,7 +271,9 @@ class TRenderContext {
   void RenderControl(const TIWControl& control);
   // Renders the controls whose container is `container` (null: the form itself), in the order
   // and at the places the layout gives; controls in a disabled container render disabled.
-  void RenderChildren(const TIWContainer* container);
+  // `shown` is false for a container the page shows only once the user asks (a tab page that
+  // is not the current one).
+  void RenderChildren(const TIWContainer* container, bool shown = true);
 
   // Whether the control and all its containers are enabled.
   bool IsEnabled(const TIWControl& control) const;
@@ -289,6 +291,12 @@ class TRenderContext {
 
   void Record(const TIWControl& control, const TRenderedControl& rendered);
 
+  // A newly loaded page puts the focus on its first editable control: after OfferFocus, the first
+  // control that asks ClaimFocus while it renders where the page shows it at once gets true and
+  // writes `autofocus`.
+  void OfferFocus() { FFocusOffered = true; }
+  bool ClaimFocus() { return FHiddenContainers == 0 && std::exchange(FFocusOffered, false); }
+
  private:
   const TIWAppForm& FForm;
   const TIWContainerLayout* FLayout;
@@ -296,6 +304,8 @@ class TRenderContext {
   TRenderRecord& FRecord;
   std::unordered_map<const TIWControl*, const TIWControl*> FLabels;  // named control -> label
   int FDisabledContainers = 0;
+  int FHiddenContainers = 0;
+  bool FFocusOffered = false;
 };
 
 }  // namespace web

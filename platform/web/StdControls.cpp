@@ -1,6 +1,8 @@
 // Rendering and post-back behaviour of the plain controls.
 #include "platform/web/StdControls.h"
 
+#include <algorithm>
+
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/Html.h"
 #include "platform/web/Request.h"
@@ -139,6 +141,8 @@ const rtl::TClassInfo& TIWButton::StaticClassInfo() {
       rtl::TClassBuilder<TIWButton, TIWControl>("TIWButton")
           .Property("Caption", &TIWButton::FCaption)
           .Property("ClickScript", &TIWButton::GetClickScript, &TIWButton::SetClickScript)
+          .Property("Default", &TIWButton::FDefault)
+          .Default(false)
           .Event("OnClick", &TIWButton::FOnClick);
   return info;
 }
@@ -231,6 +235,7 @@ void TIWEdit::Render(TRenderContext& context) const {
   html.Flag("readonly", FReadOnly);
   html.Flag("disabled", !enabled);
   html.Flag("required", FRequired);
+  html.Flag("autofocus", submits && context.ClaimFocus());
   if (async) {
     html.Attribute("data-async", "keyup");
   }
@@ -281,6 +286,9 @@ void TIWRadioGroup::Render(TRenderContext& context) const {
     html.Attribute("aria-disabled", "true");
   }
   html.Flag("data-submit", active && FOnClick.Assigned());
+  // The focus goes to the chosen item, as the arrow keys move from there.
+  const int focused =
+      active && FItems.Count() > 0 && context.ClaimFocus() ? std::max(FItemIndex, 0) : -1;
   for (int i = 0; i < FItems.Count(); ++i) {
     html.Open("label");
     html.Attribute("class", "iw-radio-item");
@@ -290,6 +298,7 @@ void TIWRadioGroup::Render(TRenderContext& context) const {
     html.Attribute("value", i);
     html.Flag("checked", i == FItemIndex);
     html.Flag("disabled", !active);
+    html.Flag("autofocus", i == focused);
     html.Close();
     html.Text(" ");
     if (FRawText) {

@@ -38,7 +38,8 @@ class TIWLabel : public TIWControl {
 // A push button that posts the page back. A click script of the form
 // `return confirm("question");` asks the question in the browser and submits nothing when the
 // user declines; the question travels in a data attribute that the framework's script reads, as
-// the page runs no inline script.
+// the page runs no inline script. The form's default button (Default) is pressed by Enter in the
+// form's text boxes, its confirmation asked as for a click.
 class TIWButton : public TIWControl {
   RTL_CLASS(TIWButton)
 
@@ -53,6 +54,10 @@ class TIWButton : public TIWControl {
   void SetClickScript(std::string value);
   // The question of the click script; empty when there is none.
   const std::string& GetConfirmation() const { return FConfirmation; }
+  // Whether Enter in a text box of the form presses this button; when several buttons say so,
+  // the first one (in creation order) that is shown and enabled.
+  bool GetDefault() const { return FDefault; }
+  void SetDefault(bool value) { FDefault = value; }
   const rtl::TNotifyEvent& GetOnClick() const { return FOnClick; }
   void SetOnClick(rtl::TNotifyEvent value) { FOnClick = std::move(value); }
 
@@ -63,6 +68,7 @@ class TIWButton : public TIWControl {
   std::string FCaption;
   std::string FClickScript;
   std::string FConfirmation;
+  bool FDefault = false;
   rtl::TNotifyEvent FOnClick;
 };
 

@@ -155,6 +155,17 @@ TYPED_TEST(Editors, OkPostsTheNewRecordAndReportsTheTypedName) {
   EXPECT_EQ(this->Recorder.Changes[0].Name, "newcomer");
 }
 
+TYPED_TEST(Editors, OpenWithTheFocusInTheNameBoxWhereEnterPressesOk) {
+  this->Open();
+  EXPECT_TRUE(this->Browser.Page().FindById(TypeParam::kNameBox)->Has("autofocus"));
+  this->Browser.Type(TypeParam::kNameBox, "newcomer");
+  this->Browser.PressEnter(TypeParam::kNameBox);
+  EXPECT_TRUE(this->HostIsActive());
+  EXPECT_TRUE(this->Holds("newcomer"));
+  ASSERT_EQ(this->Recorder.Changes.size(), 1u);
+  EXPECT_EQ(this->Recorder.Changes[0].Name, "newcomer");
+}
+
 TYPED_TEST(Editors, OkAfterARenameReportsTheNewName) {
   const int records = this->Table().GetRecordCount();
   this->Open(TypeParam::kExisting);

@@ -98,6 +98,14 @@ TEST_F(Pages, SigningInRenewsTheSessionAndShowsTheMainPage) {
   EXPECT_EQ(Browser.GetSession().GetFormCount(), 1);  // the sign-in page has ended
 }
 
+TEST_F(Pages, TheUserNameBoxHasTheFocusAndEnterInThePasswordBoxSignsIn) {
+  EXPECT_TRUE(Browser.Page().FindById("edUserName")->Has("autofocus"));
+  Browser.Type("edUserName", "admin");
+  Browser.Type("edPassword", kPassword);
+  Browser.PressEnter("edPassword");
+  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as admin");
+}
+
 TEST_F(Pages, RepeatedFailuresShutTheUserEvenForTheRightPassword) {
   // Before the session's data sets first read the users.
   SetPassword("alice", "alice's password", true);

@@ -1,5 +1,6 @@
 // The web form framework's client script: post-backs, confirmations, asynchronous events, tab
-// switching, tree expand and collapse, keyboard use and the lock overlay. The page holds no
+// switching, tree expand and collapse, keyboard use, the lock overlay and fitting a wide form to
+// a narrow screen. The page holds no
 // inline script; everything here is driven by data attributes the server renders.
 (function () {
   'use strict';
@@ -260,7 +261,18 @@
     body.classList.remove('iw-locked');
   }
 
+  // --- A form wider than the window (a phone) is scaled down to fit its width, instead of the
+  // page being laid out wider than the screen.
+  function fitWidth() {
+    body.style.zoom = '';
+    var needed = form.scrollWidth + 2 * form.getBoundingClientRect().left;
+    var scale = Math.min(1, document.documentElement.clientWidth / needed);
+    body.style.zoom = scale < 1 ? String(scale) : '';
+  }
+
   form.querySelectorAll('.iw-tree').forEach(initTree);
+  fitWidth();
+  window.addEventListener('resize', fitWidth);
   window.addEventListener('pageshow', reset);
   window.addEventListener('load', function () {
     body.classList.remove('iw-loading');

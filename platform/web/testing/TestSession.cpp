@@ -292,15 +292,38 @@ void TTestSession::Click(const std::string& button) {
     throw THarnessError(button + " is not a button");
   }
   RequireUsable(tag, button);
-  if (tag.Has("data-confirm")) {
-    FConfirmations.push_back(tag.Get("data-confirm"));
+  PressSubmit(tag);
+}
+
+void TTestSession::PressSubmit(const THtmlTag& button) {
+  if (button.Has("data-confirm")) {
+    FConfirmations.push_back(button.Get("data-confirm"));
     if (!FAcceptConfirmations) {
       return;  // a declined confirmation submits nothing
     }
   }
   TFormFields fields = FPage.Fields();
-  fields.emplace_back(tag.Get("name"), tag.Get("value"));  // the submitter's own pair
+  if (button.Has("name")) {
+    fields.emplace_back(button.Get("name"), button.Get("value"));  // the submitter's own pair
+  }
   Post(fields);
+}
+
+void TTestSession::PressEnter(const std::string& edit) {
+  const THtmlTag& tag = RequireTag(edit, "edit");
+  RequireUsable(tag, edit);
+  const std::string type = tag.Get("type");
+  if (tag.Name != "input" || (type != "text" && type != "password")) {
+    throw THarnessError(edit + " is not a text box");
+  }
+  for (const THtmlTag& button : FPage.Tags()) {
+    if (button.Name == "button" && button.Get("type") == "submit") {
+      if (!button.Has("disabled")) {
+        PressSubmit(button);
+      }
+      return;
+    }
+  }
 }
 
 int TTestSession::TreeItemId(const std::string& tree, int index) const {

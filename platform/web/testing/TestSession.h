@@ -75,6 +75,9 @@ class TTestSession {
   // How the next confirmations are answered (accepted unless told otherwise).
   void AnswerConfirmations(bool accept) { FAcceptConfirmations = accept; }
   void Click(const std::string& button);
+  // Enter in a text box: the form's first submit button is pressed, as browsers do, unless it is
+  // disabled.
+  void PressEnter(const std::string& edit);
   void ClickTreeItem(const std::string& tree, int index);
   // Replaces the edit's text; sends its key-up when the edit has one.
   void Type(const std::string& edit, const std::string& text);
@@ -115,6 +118,8 @@ class TTestSession {
   void RequireUsable(const THtmlTag& tag, const std::string& id) const;
   int TreeItemId(const std::string& tree, int index) const;
   void PostEvent(const std::string& control, const std::string& item);
+  // Submits the page through `button`: its confirmation, then its own name and value.
+  void PressSubmit(const THtmlTag& button);
   void ApplyAsyncAnswer(const Response& response);
 
   WebApplication& FApplication;
