@@ -21,6 +21,7 @@
 #include "apps/demo/DemoApplication.h"
 #include "apps/demo/DemoStore.h"
 #include "bench/LoadBench.h"
+#include "core/Passwords.h"
 #include "platform/web/server/HttpServer.h"
 #include "platform/web/server/testing/HttpClient.h"
 
@@ -31,6 +32,7 @@ using web::testing::HttpClient;
 using web::testing::PostBackFields;
 
 constexpr const char* kPassword = "bench-admin-password";
+constexpr std::chrono::milliseconds kRetryPause{100};
 
 struct Settings {
   double Seconds = 3;
@@ -67,7 +69,7 @@ void RunClient(long& errors, Client client) {
 }
 
 // Signs in as the administrator and out again until `end`; a sign-in refused as busy is tried
-// again on the page it returned.
+// again on the page it returned, after a moment, as a person would.
 void SignInAgainAndAgain(uint16_t port, Clock::time_point end, SignInFigures& figures) {
   HttpClient client(port);
   web::WireResponse page = client.Get("/");
@@ -78,8 +80,9 @@ void SignInAgainAndAgain(uint16_t port, Clock::time_point end, SignInFigures& fi
       ++figures.SignedIn;
       client.Post("/", PostBackFields(page.body(), "btSignOut"));
       page = client.Get("/");  // the cookie is gone: a new session
-    } else if (page.body().find("busy") != std::string::npos) {
+    } else if (page.body().find(core::kPasswordsBusy) != std::string::npos) {
       ++figures.Busy;
+      std::this_thread::sleep_for(kRetryPause);
     } else {
       ++figures.Errors;
     }
@@ -183,8 +186,12 @@ int main(int argc, char** argv) {
     options.Workers = settings.Workers;
     options.AccessLog = [](std::string_view) {};
     web::HttpServer server(application.Application(), options);
-    std::printf("I/O threads: %d, workers: %d, %.1f s per level, demo sign-ins on loopback\n\n",
-                settings.ServerThreads, settings.Workers, settings.Seconds);
+    const core::WorkLimits hashing = core::DefaultPasswordWorkLimits();
+    std::printf(
+        "I/O threads: %d, workers: %d, password work: %d at once and %d waiting, %.1f s per "
+        "level, demo sign-ins on loopback\n\n",
+        settings.ServerThreads, settings.Workers, hashing.Running, hashing.Waiting,
+        settings.Seconds);
     std::printf("%8s %10s %8s %10s %10s %10s %10s %7s\n", "sign-ins", "signed/s", "busy/s",
                 "file p50", "file p99", "post p50", "post p99", "errors");
     for (const int signIns : {0, 8, 32}) {

@@ -1,11 +1,11 @@
-// Argon2id through libsodium's crypto_pwhash_str family with the interactive limits.
+// Argon2id through libsodium's crypto_pwhash_str family with the interactive limits, each call in
+// a turn of the process's password work.
 #include "core/Passwords.h"
 
 #include <sodium.h>
 
-#include <mutex>
-
-#include "platform/rtl/Exceptions.h"
+#include <algorithm>
+#include <thread>
 
 namespace core {
 namespace {
@@ -32,11 +32,8 @@ bool IsTerminatedHash(std::string_view hash) {
          hash.find('\0') == std::string_view::npos;
 }
 
-}  // namespace
-
-std::string HashPassword(std::string_view password) {
-  InitSodium();
-  CheckLength(password);
+// The libsodium calls themselves, for a caller that holds a turn.
+std::string HashNow(std::string_view password) {
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str_alg(out, password.data(), password.size(),
                             crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
@@ -46,13 +43,76 @@ std::string HashPassword(std::string_view password) {
   return out;
 }
 
+bool VerifyNow(const std::string& terminatedHash, std::string_view password) {
+  return crypto_pwhash_str_verify(terminatedHash.c_str(), password.data(), password.size()) == 0;
+}
+
+}  // namespace
+
+WorkLimits DefaultPasswordWorkLimits() {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int running = std::max(1, cores / 4);
+  return {running, std::max(running, cores / 2) - running};
+}
+
+BoundedWork::BoundedWork(WorkLimits limits) {
+  SetLimits(limits);
+}
+
+void BoundedWork::SetLimits(WorkLimits limits) {
+  std::lock_guard lock(FLock);
+  FLimits = {std::max(1, limits.Running), std::max(0, limits.Waiting)};
+  FChanged.notify_all();
+}
+
+int BoundedWork::GetWaiting() {
+  std::lock_guard lock(FLock);
+  return FWaiting;
+}
+
+void BoundedWork::Take() {
+  std::unique_lock lock(FLock);
+  if (FWaiting == 0 && FRunning < FLimits.Running) {
+    ++FRunning;
+    return;
+  }
+  if (FWaiting >= FLimits.Waiting) {
+    throw EPasswordBusy();
+  }
+  // A ticket, so that turns go to the waiting callers in the order they came.
+  const uint64_t ticket = FNextTicket++;
+  ++FWaiting;
+  FChanged.wait(lock, [&] { return ticket == FServed && FRunning < FLimits.Running; });
+  ++FServed;
+  --FWaiting;
+  ++FRunning;
+  FChanged.notify_all();  // the next ticket's turn may be free too
+}
+
+void BoundedWork::Give() {
+  std::lock_guard lock(FLock);
+  --FRunning;
+  FChanged.notify_all();
+}
+
+BoundedWork& PasswordWork() {
+  static BoundedWork work(DefaultPasswordWorkLimits());
+  return work;
+}
+
+std::string HashPassword(std::string_view password) {
+  InitSodium();
+  CheckLength(password);
+  return PasswordWork().Run([&] { return HashNow(password); });
+}
+
 bool VerifyPassword(std::string_view hash, std::string_view password) {
   InitSodium();
   if (!IsTerminatedHash(hash) || password.size() > kMaxPasswordBytes) {
     return false;
   }
   const std::string terminated(hash);
-  return crypto_pwhash_str_verify(terminated.c_str(), password.data(), password.size()) == 0;
+  return PasswordWork().Run([&] { return VerifyNow(terminated, password); });
 }
 
 bool NeedsRehash(std::string_view hash) {
@@ -66,8 +126,12 @@ bool NeedsRehash(std::string_view hash) {
 }
 
 void VerifyAgainstNothing(std::string_view password) {
-  static const std::string dummy = HashPassword("not a password of anyone");
-  (void)VerifyPassword(dummy, password.substr(0, kMaxPasswordBytes));
+  InitSodium();
+  PasswordWork().Run([&] {
+    // Made in the first such turn, so that it costs no turn of its own.
+    static const std::string dummy = HashNow("not a password of anyone");
+    return VerifyNow(dummy, password.substr(0, kMaxPasswordBytes));
+  });
 }
 
 }  // namespace core
