@@ -18,15 +18,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits until the socket has input; false when `deadline` passed first.
-bool WaitReadable(int socket, Clock::time_point deadline) {
+// Waits until the socket reports one of `events` (or an error, or the connection's end); false
+// when `deadline` passed first.
+bool WaitFor(int socket, short events, Clock::time_point deadline) {
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
       return false;
     }
-    pollfd wanted{socket, POLLIN, 0};
+    pollfd wanted{socket, events, 0};
     const int ready = ::poll(&wanted, 1, static_cast<int>(left.count()));
     if (ready > 0) {
       return true;
@@ -35,6 +36,10 @@ bool WaitReadable(int socket, Clock::time_point deadline) {
       return false;
     }
   }
+}
+
+bool WaitReadable(int socket, Clock::time_point deadline) {
+  return WaitFor(socket, POLLIN, deadline);
 }
 
 // Receives into `out`; 0 at the end of the stream or on an error.
@@ -147,6 +152,10 @@ bool HttpClient::ClosedWithin(std::chrono::milliseconds timeout) {
     }
     dropped.clear();
   }
+}
+
+bool HttpClient::HungUpWithin(std::chrono::milliseconds timeout) {
+  return WaitFor(FSocket, POLLRDHUP, Clock::now() + timeout);
 }
 
 WireResponse HttpClient::Get(const std::string& path) {

@@ -35,6 +35,9 @@ class HttpClient {
   std::optional<WireResponse> Read(std::chrono::milliseconds timeout = 5s, bool head = false);
   // Whether the server closes the connection within `timeout`; drops what it still sends.
   bool ClosedWithin(std::chrono::milliseconds timeout);
+  // Whether the server closes or resets the connection within `timeout`, read or not: for a
+  // client that never reads what the server sends.
+  bool HungUpWithin(std::chrono::milliseconds timeout);
 
   // GET or form POST of `path` with the session cookie; raises std::runtime_error without an
   // answer. The cookie follows what the answer sets.

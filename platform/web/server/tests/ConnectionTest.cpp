@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <set>
-#include <thread>
 
 #include "platform/web/WebError.h"
 #include "platform/web/server/testing/HttpClient.h"
@@ -130,15 +129,14 @@ TEST(Connections, ClientThatStopsReadingIsCutOff) {
   options.IdleTimeout = 10s;  // so that only the write deadline can close it in time
   TestServer server(options);
   HttpClient client(server.Port(), "127.0.0.1", 16 * 1024);
-  // Far more answer bytes than the socket buffers hold, and the client reads none of them for
-  // longer than the deadline.
+  // Far more answer bytes than the socket buffers hold, and the client reads none of them: once
+  // the buffers are full the write deadline passes, however long the server took to fill them.
   std::string requests;
   for (int i = 0; i < 2000; ++i) {
     requests += "GET /iw/iwsec.js HTTP/1.1\r\nHost: localhost\r\n\r\n";
   }
   ASSERT_TRUE(client.Send(requests));
-  std::this_thread::sleep_for(1500ms);
-  EXPECT_TRUE(client.ClosedWithin(5s));
+  EXPECT_TRUE(client.HungUpWithin(5s));
 }
 
 struct ListenCase {
