@@ -1,13 +1,16 @@
 // The administration page at realistic store sizes: a store imported from a bench data set into
 // SQLite, then, in-process through the demo's pages, the time to open the page (Execute, the six
-// data sets opened, the first render filling every tree), its size, a tree click's post-back and
-// a Remove User (its revokes, delete and three rebuilds). Prints one line per figure.
+// data sets opened, the first render filling every tree), its size, a tree click's post-back, the
+// rebuilds of the user trees, of the group trees and of the membership tree, and a Remove User
+// (its revokes, delete and three rebuilds). Prints one line per figure.
 //   admin_page_bench DATA_SET_DIR    e.g. ../shared/bench-data/S
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -25,6 +28,13 @@ double Milliseconds(const std::function<void()>& work) {
       .count();
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+constexpr int kTurns = 7;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,8 +49,12 @@ int main(int argc, char** argv) {
     demo::StoreSetup setup;
     const double importMs =
         Milliseconds([&] { setup = demo::PrepareStore(dataDir.string(), argv[1], password); });
-    std::printf("import of %s: %.0f ms (%zu users, %zu user grants)\n", argv[1], importMs,
-                setup.Imported.Users, setup.Imported.UserGrants);
+    const demo::ImportCounts& counts = setup.Imported;
+    std::printf(
+        "import of %s: %.0f ms (%zu users, %zu user grants, %zu groups, %zu group grants, "
+        "%zu memberships)\n",
+        argv[1], importMs, counts.Users, counts.UserGrants, counts.Groups, counts.GroupGrants,
+        counts.Memberships);
 
     demo::DemoApplication app(setup.Path);
     web::testing::TTestSession browser(app.Application());
@@ -57,6 +71,22 @@ int main(int argc, char** argv) {
     std::printf("tree click post-back: %.1f ms\n", clickMs);
     const double refreshMs = Milliseconds([&] { form.RefreshUsers(); });
     std::printf("rebuild of both user trees: %.1f ms\n", refreshMs);
+    // The membership rebuild works on the group level RefreshGroups has just made, so the two
+    // are timed in turns; the median of the turns is printed.
+    std::vector<double> groupsMs;
+    std::vector<double> membershipMs;
+    for (int turn = 0; turn < kTurns; ++turn) {
+      groupsMs.push_back(Milliseconds([&] { form.RefreshGroups(); }));
+      membershipMs.push_back(Milliseconds([&] { form.RefreshMembership(); }));
+    }
+    std::printf(
+        "rebuild of both group trees (RefreshGroups): %.1f ms median of %d (goal: under 30 ms), %d "
+        "items\n",
+        Median(groupsMs), kTurns, form.tvGroups->GetItemCount());
+    std::printf(
+        "rebuild of the members (RefreshMembership): %.1f ms median of %d (goal: under 30 ms), %d "
+        "items\n",
+        Median(membershipMs), kTurns, form.tvGroupMembers->GetItemCount());
     browser.Open();
     browser.ClickTreeItem("tvUsers", 0);
     const double removeMs = Milliseconds([&] { browser.Click("btRemove"); });

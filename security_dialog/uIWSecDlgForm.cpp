@@ -3,7 +3,7 @@
 #include "security_dialog/uIWSecDlgForm.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <utility>
 
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/InternalFiles.h"
@@ -16,9 +16,11 @@
 namespace secdlg {
 namespace {
 
-constexpr const char* kUserImage = "/files/user.gif";
-constexpr const char* kGroupsImage = "/files/groups.gif";
-constexpr const char* kPermissionImage = "/files/permission.gif";
+// Strings rather than literals: every item copies its picture's URL, and a string copies without
+// measuring itself first.
+const std::string kUserImage = "/files/user.gif";
+const std::string kGroupsImage = "/files/groups.gif";
+const std::string kPermissionImage = "/files/permission.gif";
 
 }  // namespace
 
@@ -143,7 +145,7 @@ void TIWSecDlgForm::EnableTreeButtons(web::TIWTreeView& tree, int rememberedInde
 // --- Trees
 
 web::TIWTreeViewItem* TIWSecDlgForm::AddItem(web::TIWTreeView& tree, web::TIWTreeViewItem* parent,
-                                             const std::string& key, const char* imageURL,
+                                             const std::string& key, const std::string& imageURL,
                                              bool withChildren) {
   web::TIWTreeViewItem* item = web::AddKeyedItem(tree, parent, key);
   item->SetName(tree.GetName() + std::to_string(item->GetIndex()));
@@ -232,7 +234,8 @@ TIWSecDlgForm::THolderPane TIWSecDlgForm::MembershipPane() {
 
 void TIWSecDlgForm::BuildHolderTree(web::TIWTreeView& tree,
                                     const std::function<web::TIWTreeViewItem*()>& nextHolder,
-                                    const TChildrenByHolder& children, const char* childImage) {
+                                    const TChildrenByHolder& children,
+                                    const std::string& childImage) {
   while (web::TIWTreeViewItem* holder = nextHolder()) {
     if (auto found = children.find(KeyOf(*holder)); found != children.end()) {
       for (const std::string& child : found->second) {
@@ -269,10 +272,21 @@ void TIWSecDlgForm::RebuildGrantPane(const TGrantPane& pane) {
 }
 
 TIWSecDlgForm::TChildrenByHolder TIWSecDlgForm::MembersByGroup() {
-  // Where each user name stands in the users list; a shared name stands in several places.
-  std::unordered_map<std::string, std::vector<int>> userPlaces;
-  for (int i = 0; i < tvUserMembers->GetItemCount(); ++i) {
-    userPlaces[KeyOf(*tvUserMembers->GetItem(i))].push_back(i);
+  // Where each user name stands in the users list: its first place, and from each place the next
+  // one of the same name.
+  const size_t userCount = static_cast<size_t>(tvUserMembers->GetItemCount());
+  std::vector<const std::string*> userAt(userCount);
+  // Keys held in the table's nodes: a look-up then touches no item.
+  std::unordered_map<std::string, int> firstPlace;
+  firstPlace.reserve(userCount);
+  std::vector<int> nextPlace(userCount, -1);
+  for (int place = static_cast<int>(userCount) - 1; place >= 0; --place) {
+    const std::string& name = KeyOf(*tvUserMembers->GetItem(place));
+    userAt[static_cast<size_t>(place)] = &name;
+    auto [found, added] = firstPlace.try_emplace(name, place);
+    if (!added) {
+      nextPlace[static_cast<size_t>(place)] = std::exchange(found->second, place);
+    }
   }
   core::TzylGroupMembershipBindary& bindary =
       *Manager().GetGroupBindary()->GetGroupMembershipBindary();
@@ -280,25 +294,26 @@ TIWSecDlgForm::TChildrenByHolder TIWSecDlgForm::MembersByGroup() {
   const db::TField* user = memberships.FieldByName(bindary.GetUserNameField());
   const db::TField* group = memberships.FieldByName(bindary.GetGroupNameField());
   std::unordered_map<std::string, std::vector<int>> placesByGroup;
-  std::unordered_set<std::string> pairs;
   for (memberships.First(); !memberships.GetEof(); memberships.Next()) {
-    const std::string userName = user->GetAsString();
-    const auto places = userPlaces.find(userName);
-    std::string groupName = group->GetAsString();
-    // A name holds no NUL, so the joined pair is unambiguous.
-    if (places == userPlaces.end() || !pairs.insert(userName + '\0' + groupName).second) {
+    const auto first = firstPlace.find(user->GetAsString());
+    if (first == firstPlace.end()) {
       continue;
     }
-    std::vector<int>& members = placesByGroup[std::move(groupName)];
-    members.insert(members.end(), places->second.begin(), places->second.end());
+    std::vector<int>& places = placesByGroup[group->GetAsString()];
+    for (int place = first->second; place >= 0; place = nextPlace[static_cast<size_t>(place)]) {
+      places.push_back(place);
+    }
   }
   TChildrenByHolder membersByGroup;
+  membersByGroup.reserve(placesByGroup.size());
   for (auto& [groupName, places] : placesByGroup) {
+    // A pair stored twice gave its places twice.
     std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
     std::vector<std::string>& members = membersByGroup[groupName];
     members.reserve(places.size());
     for (const int place : places) {
-      members.push_back(KeyOf(*tvUserMembers->GetItem(place)));
+      members.push_back(*userAt[static_cast<size_t>(place)]);
     }
   }
   return membersByGroup;
@@ -437,7 +452,7 @@ void TIWSecDlgForm::btRemovePermissionClick(rtl::TObject*) {
 void TIWSecDlgForm::AddUnderSelectedHolder(
     const THolderPane& pane, const web::TIWTreeView& candidates,
     const std::function<bool(const std::string& holder, const std::string& child)>& store,
-    const char* childImage) {
+    const std::string& childImage) {
   const web::TIWTreeViewItem* child = candidates.GetSelectedItem();
   web::TIWTreeViewItem* holder = pane.Tree.GetSelectedItem();
   if (child == nullptr || holder == nullptr) {

@@ -152,7 +152,7 @@ class TIWSecDlgForm : public web::TIWAppForm {
   // Appends a keyed item (web::AddKeyedItem) named after the tree and its index; `withChildren`
   // gives it the picture for every state, otherwise for the childless state only.
   static web::TIWTreeViewItem* AddItem(web::TIWTreeView& tree, web::TIWTreeViewItem* parent,
-                                       const std::string& key, const char* imageURL,
+                                       const std::string& key, const std::string& imageURL,
                                        bool withChildren);
   // The rebuild rule: the tree loses its items and its selection.
   static void ClearTree(web::TIWTreeView& tree, int& rememberedIndex);
@@ -178,7 +178,7 @@ class TIWSecDlgForm : public web::TIWAppForm {
   // is rebuilt with them.
   struct TGrantPane : THolderPane {
     const std::string& HolderName;  // the holders' name column
-    const char* HolderImage;
+    const std::string& HolderImage;
     core::TzylAccessBindary& Grants;
     const std::string& GrantHolder;  // the grants' column naming the holder
     web::TIWTreeView& List;
@@ -198,7 +198,7 @@ class TIWSecDlgForm : public web::TIWAppForm {
   // go the children `children` lists for its key, in that order.
   static void BuildHolderTree(web::TIWTreeView& tree,
                               const std::function<web::TIWTreeViewItem*()>& nextHolder,
-                              const TChildrenByHolder& children, const char* childImage);
+                              const TChildrenByHolder& children, const std::string& childImage);
   // Both trees of a grant pane from the holders' table and one pass over the grants: the grants
   // keep the table's order and its duplicates. The data sets are left at their end.
   static void RebuildGrantPane(const TGrantPane& pane);
@@ -220,7 +220,7 @@ class TIWSecDlgForm : public web::TIWAppForm {
   static void AddUnderSelectedHolder(
       const THolderPane& pane, const web::TIWTreeView& candidates,
       const std::function<bool(const std::string& holder, const std::string& child)>& store,
-      const char* childImage);
+      const std::string& childImage);
   // Grants the permission selected in `permissions` to the selected holder, as above.
   static void GrantSelected(const TGrantPane& pane, const web::TIWTreeView& permissions);
   // Revokes the selected grant and takes it out of the tree.

@@ -1,5 +1,5 @@
 // Tree items that stand for a name people typed: the item keeps the plain name, its key, as user
-// data (a one-string list) and shows it escaped, since a tree renders captions as markup. Pages
+// data (a small key object) and shows it escaped, since a tree renders captions as markup. Pages
 // read names only from keys. A page that marks its selected item by hand shows it as white text
 // on a blue band, and gives an item that loses the mark its blue text and plain caption back.
 #pragma once
