@@ -7,15 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "apps/demo/DemoApplication.h"
 #include "apps/demo/DemoStore.h"
+#include "bench/DemoBench.h"
 #include "platform/web/testing/TestSession.h"
 #include "security_dialog/uIWSecDlgForm.h"
 
@@ -38,64 +36,51 @@ constexpr int kTurns = 7;
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DATA_SET_DIR\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path dataDir =
-      std::filesystem::temp_directory_path() / ("iwsec-admin-bench-" + std::to_string(getpid()));
-  const std::string password = "bench-admin-password";
-  try {
-    demo::StoreSetup setup;
-    const double importMs =
-        Milliseconds([&] { setup = demo::PrepareStore(dataDir.string(), argv[1], password); });
-    const demo::ImportCounts& counts = setup.Imported;
-    std::printf(
-        "import of %s: %.0f ms (%zu users, %zu user grants, %zu groups, %zu group grants, "
-        "%zu memberships)\n",
-        argv[1], importMs, counts.Users, counts.UserGrants, counts.Groups, counts.GroupGrants,
-        counts.Memberships);
+  return demo::bench::RunOnStoreFolder(
+      argc, argv, [](const std::string& dataSet, const std::string& storeDir) {
+        demo::StoreSetup setup;
+        const double importMs = Milliseconds(
+            [&] { setup = demo::PrepareStore(storeDir, dataSet, demo::bench::kAdminPassword); });
+        const demo::ImportCounts& counts = setup.Imported;
+        std::printf(
+            "import of %s: %.0f ms (%zu users, %zu user grants, %zu groups, %zu group grants, "
+            "%zu memberships)\n",
+            dataSet.c_str(), importMs, counts.Users, counts.UserGrants, counts.Groups,
+            counts.GroupGrants, counts.Memberships);
 
-    demo::DemoApplication app(setup.Path);
-    web::testing::TTestSession browser(app.Application());
-    browser.Open();
-    browser.Type("edUserName", "admin");
-    browser.Type("edPassword", password);
-    browser.Click("btSignIn");
+        demo::DemoApplication app(setup.Path);
+        web::testing::TTestSession browser(app.Application());
+        demo::bench::SignInAsAdmin(browser);
 
-    const double openMs = Milliseconds([&] { browser.Click("btSecuritySettings"); });
-    auto& form = browser.ActiveFormAs<secdlg::TIWSecDlgForm>();
-    std::printf("open the administration page: %.1f ms, %zu bytes, %d user tree items\n", openMs,
-                browser.Html().size(), form.tvUsers->GetItemCount());
-    const double clickMs = Milliseconds([&] { browser.ClickTreeItem("tvUsers", 0); });
-    std::printf("tree click post-back: %.1f ms\n", clickMs);
-    const double refreshMs = Milliseconds([&] { form.RefreshUsers(); });
-    std::printf("rebuild of both user trees: %.1f ms\n", refreshMs);
-    // The membership rebuild works on the group level RefreshGroups has just made, so the two
-    // are timed in turns; the median of the turns is printed.
-    std::vector<double> groupsMs;
-    std::vector<double> membershipMs;
-    for (int turn = 0; turn < kTurns; ++turn) {
-      groupsMs.push_back(Milliseconds([&] { form.RefreshGroups(); }));
-      membershipMs.push_back(Milliseconds([&] { form.RefreshMembership(); }));
-    }
-    std::printf(
-        "rebuild of both group trees (RefreshGroups): %.1f ms median of %d (goal: under 30 ms), %d "
-        "items\n",
-        Median(groupsMs), kTurns, form.tvGroups->GetItemCount());
-    std::printf(
-        "rebuild of the members (RefreshMembership): %.1f ms median of %d (goal: under 30 ms), %d "
-        "items\n",
-        Median(membershipMs), kTurns, form.tvGroupMembers->GetItemCount());
-    browser.Open();
-    browser.ClickTreeItem("tvUsers", 0);
-    const double removeMs = Milliseconds([&] { browser.Click("btRemove"); });
-    std::printf("remove a user (revokes, delete, rebuilds, render): %.1f ms\n", removeMs);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "admin_page_bench: %s\n", e.what());
-    std::filesystem::remove_all(dataDir);
-    return 1;
-  }
-  std::filesystem::remove_all(dataDir);
-  return 0;
+        const double openMs = Milliseconds([&] { browser.Click("btSecuritySettings"); });
+        auto& form = browser.ActiveFormAs<secdlg::TIWSecDlgForm>();
+        std::printf("open the administration page: %.1f ms, %zu bytes, %d user tree items\n",
+                    openMs, browser.Html().size(), form.tvUsers->GetItemCount());
+        const double clickMs = Milliseconds([&] { browser.ClickTreeItem("tvUsers", 0); });
+        std::printf("tree click post-back: %.1f ms\n", clickMs);
+        const double refreshMs = Milliseconds([&] { form.RefreshUsers(); });
+        std::printf("rebuild of both user trees: %.1f ms\n", refreshMs);
+        // The membership rebuild works on the group level RefreshGroups has just made, so the two
+        // are timed in turns; the median of the turns is printed.
+        std::vector<double> groupsMs;
+        std::vector<double> membershipMs;
+        for (int turn = 0; turn < kTurns; ++turn) {
+          groupsMs.push_back(Milliseconds([&] { form.RefreshGroups(); }));
+          membershipMs.push_back(Milliseconds([&] { form.RefreshMembership(); }));
+        }
+        std::printf(
+            "rebuild of both group trees (RefreshGroups): %.1f ms median of %d (goal: under 30 "
+            "ms), %d "
+            "items\n",
+            Median(groupsMs), kTurns, form.tvGroups->GetItemCount());
+        std::printf(
+            "rebuild of the members (RefreshMembership): %.1f ms median of %d (goal: under 30 ms), "
+            "%d "
+            "items\n",
+            Median(membershipMs), kTurns, form.tvGroupMembers->GetItemCount());
+        browser.Open();
+        browser.ClickTreeItem("tvUsers", 0);
+        const double removeMs = Milliseconds([&] { browser.Click("btRemove"); });
+        std::printf("remove a user (revokes, delete, rebuilds, render): %.1f ms\n", removeMs);
+      });
 }

@@ -18,6 +18,8 @@ DemoApplication::DemoApplication(std::string storePath, ThrottleSettings throttl
   rtl::RegisterModule(FModule);
   FApplication.SetSessionData(
       [this](web::Session&) { return std::make_unique<TDemoSession>(FContext); });
+  FApplication.SetSessionCheck(
+      [](web::Session& session) { return DemoSessionOf(session).ReasonToEnd(); });
   FApplication.SetMainForm([](web::Session& session) -> std::unique_ptr<web::TIWAppForm> {
     if (DemoSessionOf(session).IsSignedIn()) {
       return session.CreateForm<TDemoMainForm>();

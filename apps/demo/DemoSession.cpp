@@ -1,6 +1,8 @@
 // A session's store objects and its record of changes.
 #include "apps/demo/DemoSession.h"
 
+#include <sodium.h>
+
 #include <vector>
 
 #include "core/DefaultStore.h"
@@ -37,6 +39,17 @@ std::vector<AuditedTable> AuditedTables(core::TzylSecurityManager& manager) {
        "Member", "group", "added", "removed"}};
 }
 
+// A digest that tells stored hashes apart; empty for a user without a password.
+std::string PasswordStamp(const std::string& hash) {
+  if (hash.empty()) {
+    return {};
+  }
+  std::string stamp(crypto_generichash_BYTES, '\0');
+  crypto_generichash(reinterpret_cast<unsigned char*>(stamp.data()), stamp.size(),
+                     reinterpret_cast<const unsigned char*>(hash.data()), hash.size(), nullptr, 0);
+  return stamp;
+}
+
 }  // namespace
 
 const rtl::TClassInfo& TDemoSession::StaticClassInfo() {
@@ -62,6 +75,26 @@ TDemoSession::TDemoSession(DemoContext& context)
   db::TDataSet& users = *FManager->GetUserBindary()->GetDataSet();
   users.SetBeforeDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforeDelete));
   users.SetAfterDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditAfterChange));
+}
+
+bool TDemoSession::SignIn(const std::string& userName, const std::string& password) {
+  if (!FManager->Login(userName, password)) {
+    return false;
+  }
+  const std::optional<core::TStoredUser> user = FManager->CommittedStore().FindUser(userName);
+  FPasswordStamp = user ? PasswordStamp(user->PasswordHash) : std::string();
+  return true;
+}
+
+std::string TDemoSession::ReasonToEnd() {
+  if (!IsSignedIn()) {
+    return {};
+  }
+  const std::optional<core::TStoredUser> user =
+      FManager->CommittedStore().FindUser(FManager->GetCurrentUser());
+  const bool stillValid =
+      user && user->Enabled && PasswordStamp(user->PasswordHash) == FPasswordStamp;
+  return stillValid ? std::string() : kSessionEnded;
 }
 
 TDemoSession::Change TDemoSession::NamedChange(const std::string& kind, const std::string& verb,

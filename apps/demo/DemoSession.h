@@ -6,6 +6,14 @@
 // without raising events (the Membership page's Remove deletes a user without OnUserDeleted). The
 // application-wide parts (the store's path, the sign-in throttle) live in DemoContext, which
 // outlives every session.
+//
+// A signed-in session lasts while its user does: at the start of each of its requests it asks the
+// store, in one look-up by user name, whether the user is still there, still enabled and still
+// has the password hash that the sign-in left stored. The automatic rehash happens only inside a
+// sign-in, and only for a hash made with weaker settings: this session's own sign-in has already
+// renewed it, so a later sign-in anywhere finds a current hash and leaves it. Every stored
+// password, even the same one typed again, gets a fresh salt and so a hash of its own: a changed
+// hash is a changed password. The session keeps a digest of the hash, not the hash.
 #pragma once
 
 #include <memory>
@@ -20,6 +28,8 @@
 #include "platform/web/Session.h"
 
 namespace demo {
+
+inline constexpr const char* kSessionEnded = "Your session has ended. Please sign in again.";
 
 struct DemoContext {
   std::string StorePath;
@@ -37,6 +47,11 @@ class TDemoSession : public rtl::TComponent {
   core::TzylSecurityManager& Manager() const { return *FManager; }
   AuditTrail& Audit() { return FAudit; }
   bool IsSignedIn() const { return !FManager->GetCurrentUser().empty(); }
+  // Signs `userName` in through the manager and remembers the password hash it left stored.
+  bool SignIn(const std::string& userName, const std::string& password);
+  // The session check: kSessionEnded when the signed-in user has been removed or disabled or has
+  // another password since signing in; empty when the session may go on or is not signed in.
+  std::string ReasonToEnd();
 
   // What the administration page last did, e.g. "User bob was deleted"; empty before.
   const std::string& GetLastEvent() const { return FLastEvent; }
@@ -70,6 +85,7 @@ class TDemoSession : public rtl::TComponent {
   AuditTrail FAudit;                    // on FConnection
   std::string FLastEvent;
   std::optional<Change> FPendingChange;  // read before a post or delete, recorded after it
+  std::string FPasswordStamp;            // digest of the hash stored when signing in
 };
 
 // The demo data of `session`. Raises rtl::EInvalidCast for a session of another application.

@@ -31,7 +31,7 @@ void TDemoSignInForm::btSignInClick(rtl::TObject* /*Sender*/) {
   // places, or many users' passwords from one place, is held up alike.
   const std::vector<std::string> keys = ThrottleKeys(userName, GetSession().GetClientAddress());
   SignInThrottle& throttle = data.Context().Throttle;
-  if (!throttle.Allows(keys) || !data.Manager().Login(userName, password)) {
+  if (!throttle.Allows(keys) || !data.SignIn(userName, password)) {
     throttle.RecordFailure(keys);
     lbMessage->SetCaption(kSignInFailed);
     return;

@@ -95,6 +95,10 @@ std::unique_ptr<TIWAppForm> WebApplication::CreateMainForm(Session& session) con
   return FMainForm(session);
 }
 
+std::unique_ptr<rtl::TComponent> WebApplication::CreateSessionData(Session& session) const {
+  return FSessionData ? FSessionData(session) : nullptr;
+}
+
 Response WebApplication::Handle(const Request& request) {
   Response response;
   if (IsSessionRequest(request)) {
@@ -166,14 +170,26 @@ Response WebApplication::HandleSessionRequest(const Request& request) {
   std::lock_guard lock(session->Lock());
   session->SetClientAddress(request.ClientAddress);
   try {
-    response =
-        request.Method == "GET" ? session->HandlePage() : session->HandlePost(request.Body, !page);
+    response = AnswerInSession(*session, request);
   } catch (const std::exception& e) {
     // Outside any handler (a form that cannot be created or rendered): nothing to show it on.
     response = PlainResponse(500, e.what());
   }
   FinishRequest(*session, created, response);
   return response;
+}
+
+Response WebApplication::AnswerInSession(Session& session, const Request& request) {
+  const bool async = request.Path == "/async";
+  if (std::string reason = ReasonToEnd(session); !reason.empty()) {
+    session.Restart(std::move(reason));
+    return async ? Session::ReloadAnswer() : session.HandlePage();
+  }
+  return request.Method == "GET" ? session.HandlePage() : session.HandlePost(request.Body, async);
+}
+
+std::string WebApplication::ReasonToEnd(Session& session) const {
+  return FSessionCheck ? FSessionCheck(session) : std::string();
 }
 
 std::shared_ptr<Session> WebApplication::SessionFor(const Request& request, bool& created,
@@ -189,9 +205,7 @@ std::shared_ptr<Session> WebApplication::SessionFor(const Request& request, bool
     return nullptr;
   }
   auto session = std::make_shared<Session>(*this, RandomHex(kSessionIdBytes));
-  if (FSessionData) {
-    session->SetData(FSessionData(*session));
-  }
+  session->SetData(CreateSessionData(*session));
   std::lock_guard lock(FTableLock);
   if (FSessions.size() >= FSettings.MaxSessions) {
     ended.push_back(std::move(session));  // other requests took the last places meanwhile

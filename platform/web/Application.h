@@ -45,6 +45,7 @@ class WebApplication {
   using TFormFactory = std::function<std::unique_ptr<TIWAppForm>(Session&)>;
   using TDataFactory = std::function<std::unique_ptr<rtl::TComponent>(Session&)>;
   using TClock = std::function<std::chrono::steady_clock::time_point()>;
+  using TSessionCheck = std::function<std::string(Session&)>;
 
   WebApplication();
   WebApplication(const WebApplication&) = delete;
@@ -59,6 +60,14 @@ class WebApplication {
   }
   // Creates the host's data of each new session (optional).
   void SetSessionData(TDataFactory factory) { FSessionData = std::move(factory); }
+  // Asked at the start of every request of a session, in the session's turn and before the
+  // request reaches its forms (optional): the reason the session must end, or an empty text when
+  // it goes on. The host checks there that the signed-in user may still be, and brings the
+  // session's data up to date. A session given a reason is restarted (Session::Restart): the
+  // request is not applied, and the browser gets the main form with the reason at its top (an
+  // asynchronous event is told to load the page). A check that raises applies nothing either:
+  // the request is answered with the error (500) and the session stays as it was.
+  void SetSessionCheck(TSessionCheck check) { FSessionCheck = std::move(check); }
   // The name of the session cookie as sent: behind TLS, with the __Host- prefix.
   std::string GetCookieName() const;
   void SetCookieName(std::string value) { FCookieName = std::move(value); }
@@ -92,6 +101,8 @@ class WebApplication {
 
   // Framework (Session): a new main form for `session`. Raises EWebError without a main form.
   std::unique_ptr<TIWAppForm> CreateMainForm(Session& session) const;
+  // Framework (Session): the host's data for `session`; null when the host keeps none.
+  std::unique_ptr<rtl::TComponent> CreateSessionData(Session& session) const;
 
  private:
   using TTime = std::chrono::steady_clock::time_point;
@@ -104,6 +115,10 @@ class WebApplication {
 
   Response HandleSessionRequest(const Request& request);
   Response HandleStatic(const Request& request) const;
+  // The answer of `session`, in its turn: the session check first, then the page or post-back.
+  Response AnswerInSession(Session& session, const Request& request);
+  // The session check's reason to end `session`; empty when it goes on.
+  std::string ReasonToEnd(Session& session) const;
   // The request's session, or a new one (then `created` is set); null when a new one would be
   // more than the table may hold. Sessions found ended go to `ended`, to be destroyed by the
   // caller outside the table's lock.
@@ -118,6 +133,7 @@ class WebApplication {
 
   TFormFactory FMainForm;
   TDataFactory FSessionData;
+  TSessionCheck FSessionCheck;
   std::string FCookieName = "IWSESSION";
   SessionSettings FSettings;
   TClock FClock = std::chrono::steady_clock::now;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/web/Application.h"
 #include "platform/web/Control.h"
@@ -97,10 +98,24 @@ Session::Session(WebApplication& application, std::string id)
     : FApplication(application), FId(std::move(id)), FToken(RandomHex(kTokenBytes)) {}
 
 Session::~Session() {
+  FreeFormsAndData();
+}
+
+void Session::FreeFormsAndData() {
+  FReleased.clear();
   while (!FForms.empty()) {
     FForms.pop_back();
   }
   FData.reset();
+}
+
+void Session::Restart(std::string notice) {
+  FreeFormsAndData();
+  FData = FApplication.CreateSessionData(*this);
+  FToken = RandomHex(kTokenBytes);
+  FRecord = {};
+  FNotice = std::move(notice);
+  RenewId();
 }
 
 TIWAppForm* Session::Show(std::unique_ptr<TIWAppForm> form) {
@@ -169,6 +184,9 @@ Response Session::HandlePage() {
 
 Response Session::RenderPage(std::string message) {
   TIWAppForm& form = EnsureActiveForm();
+  if (!FNotice.empty()) {
+    message = std::exchange(FNotice, {}) + (message.empty() ? "" : "\n") + message;
+  }
   if (std::string failure = MessageOfFailure([&] { form.TriggerRender(); }); !failure.empty()) {
     message += (message.empty() ? "" : "\n") + failure;
   }
@@ -329,6 +347,14 @@ Response Session::Refuse(Refusal refusal, bool async) {
   return response;
 }
 
+Response Session::ReloadAnswer() {
+  Response response;
+  response.SetHeader("Content-Type", "application/json");
+  response.SetHeader("Cache-Control", "no-store");
+  response.Body = "{\"reload\":true}";
+  return response;
+}
+
 Response Session::AsyncAnswer(TIWAppForm& form, const TFormFields& fields, const PostBack& post) {
   TRenderRecord before;
   TRenderRecord after;
@@ -344,8 +370,7 @@ Response Session::AsyncAnswer(TIWAppForm& form, const TFormFields& fields, const
   ProcessReleases();
   if (GetActiveForm() != &form) {
     // The handler ended or covered the form: the browser loads the page that is active now.
-    response.Body = "{\"reload\":true}";
-    return response;
+    return ReloadAnswer();
   }
   const std::string afterHtml = RenderControls(form, after);
   std::unordered_map<const TIWControl*, std::vector<const TIWControl*>> children;

@@ -72,11 +72,18 @@ class Session {
   void RenewId() { FRenewRequested = true; }
   void Terminate() { FTerminated = true; }
   bool IsTerminated() const { return FTerminated; }
+  // Ends what the session was and begins it afresh in its place (the application's session check
+  // does this): its forms and data are freed, it gets new data and a new token, and a new id
+  // once the current request is done, so nothing of the old session is reachable. Its next page
+  // is the main form, showing `notice` at its top.
+  void Restart(std::string notice);
 
   // Framework (WebApplication), with the session's lock held.
   std::mutex& Lock() { return FLock; }
   // GET of the page: renders the active form (the main form when none is shown).
   Response HandlePage();
+  // The answer to an asynchronous event that tells the page's script to load the page afresh.
+  static Response ReloadAnswer();
   // A post-back (`async` false) or an asynchronous event from the page's script.
   Response HandlePost(std::string_view body, bool async);
   // Whether RenewId was called since the last call; clears the request.
@@ -88,6 +95,7 @@ class Session {
  private:
   struct PostBack;
 
+  void FreeFormsAndData();
   TIWAppForm& EnsureActiveForm();
   void ProcessReleases();
   Response RenderPage(std::string message);
@@ -109,6 +117,7 @@ class Session {
   int FLastInstance = 0;
   uint64_t FSequence = 0;
   TRenderRecord FRecord;
+  std::string FNotice;  // shown on the next page rendered
   bool FRenewRequested = false;
   bool FTerminated = false;
 };

@@ -1,8 +1,14 @@
 // The demo's pages in a browser session: signing in (one message for every failure, throttled
 // retries, a new session id), the main page with its right-gated button, the audit trail fed by
 // the administration page's events and by its grant and membership changes, shown escaped, the
-// package's pictures on the administration page, and signing out.
+// package's pictures on the administration page, and signing out; and two sessions on one store:
+// a session whose user was removed, disabled or given another password ends at its next request,
+// and the other session's changes never let a stale page write for a user that is gone.
 #include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <cstring>
+#include <functional>
 
 #include "apps/demo/DemoApplication.h"
 #include "apps/demo/DemoStore.h"
@@ -11,6 +17,7 @@
 #include "apps/demo/uDemoSignIn.h"
 #include "core/Passwords.h"
 #include "package/PackageResources.h"
+#include "platform/db/SqlStatement.h"
 #include "platform/web/testing/TestSession.h"
 #include "security_dialog/uIWSecDlgForm.h"
 
@@ -277,6 +284,163 @@ TEST_F(Pages, SigningOutEndsTheSessionAndTheNextOneStartsAtSignIn) {
   EXPECT_EQ(Demo.Application().GetSessionCount(), 0u);
   Browser.Open();
   EXPECT_TRUE(OnSignInPage());
+}
+
+// Another session of the store: another browser on the same application.
+class TwoSessions : public Pages {
+ public:
+  // Changes the store as another process would, on a connection of its own.
+  void Store(const std::string& sql, const std::vector<rtl::Variant>& params = {}) const {
+    db::TSQLiteConnection connection(nullptr);
+    connection.SetDatabaseName(Setup.Path);
+    connection.ExecSQL(sql, params);
+  }
+  void SignInOther() {
+    Other.Open();
+    SignInOn(Other, "admin", kPassword);
+  }
+
+ protected:
+  int64_t Count(const std::string& sql, const std::vector<rtl::Variant>& params) const {
+    db::TSQLiteConnection connection(nullptr);
+    connection.SetDatabaseName(Setup.Path);
+    db::SqlStatement statement(connection, sql);
+    for (size_t i = 0; i < params.size(); ++i) {
+      statement.Bind(static_cast<int>(i) + 1, params[i]);
+    }
+    return statement.Step() ? statement.ColumnInt64(0) : -1;
+  }
+  bool EndedToSignIn() const {
+    return OnSignInPage() && Browser.ErrorMessage() == kSessionEnded &&
+           !DemoSessionOf(Browser.GetSession()).IsSignedIn();
+  }
+  void ClickItem(const char* tree, const std::string& key) {
+    Browser.ClickTreeItem(tree, ItemIndex(Browser.Control<web::TIWTreeView>(tree), key));
+  }
+
+  web::testing::TTestSession Other{Demo.Application()};
+};
+
+struct UserChangeRow {
+  const char* Name;
+  std::function<void(TwoSessions&)> Change;
+  bool Ends;
+};
+
+class UserChange : public TwoSessions, public ::testing::WithParamInterface<UserChangeRow> {};
+
+// The administrator is on the administration page when the store changes; its next click (Add
+// User) either ends the session before anything is opened, or opens the editor.
+TEST_P(UserChange, EndsTheSessionOfItsUserAtTheNextRequest) {
+  SignIn("admin", kPassword);
+  Browser.Click("btSecuritySettings");
+  const std::string id = Browser.GetSession().GetId();
+  GetParam().Change(*this);
+  Browser.Click("btAddUser");
+  EXPECT_EQ(EndedToSignIn(), GetParam().Ends);
+  EXPECT_EQ(Browser.GetSession().GetId() != id, GetParam().Ends);
+  EXPECT_EQ(Browser.GetSession().GetFormCount(), GetParam().Ends ? 1 : 3);
+  Browser.Open();
+  EXPECT_EQ(Browser.ErrorMessage(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UserChange,
+    ::testing::Values(
+        UserChangeRow{
+            "Removed",
+            [](TwoSessions& store) { store.Store("DELETE FROM users WHERE username = 'admin'"); },
+            true},
+        UserChangeRow{"Disabled",
+                      [](TwoSessions& store) {
+                        store.Store("UPDATE users SET enabled = 0 WHERE username = 'admin'");
+                      },
+                      true},
+        UserChangeRow{"PasswordChanged",
+                      [](TwoSessions& store) {
+                        store.Store("UPDATE users SET password = ?1 WHERE username = 'admin'",
+                                    {core::HashPassword("another password")});
+                      },
+                      true},
+        UserChangeRow{"SamePasswordStoredAgain",
+                      [](TwoSessions& store) {
+                        store.Store("UPDATE users SET password = ?1 WHERE username = 'admin'",
+                                    {core::HashPassword(kPassword)});
+                      },
+                      true},
+        UserChangeRow{"SignedInInAnotherSession", [](TwoSessions& store) { store.SignInOther(); },
+                      false},
+        UserChangeRow{"FullNameEdited",
+                      [](TwoSessions& store) {
+                        store.Store(
+                            "UPDATE users SET full_name = 'A. D. Min' WHERE username = 'admin'");
+                      },
+                      false}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+// A hash of weaker settings is renewed by the sign-in that finds it: that session, and the others
+// of the same user, go on.
+TEST_F(TwoSessions, TheRehashAtSignInEndsNoSession) {
+  char weak[crypto_pwhash_STRBYTES];
+  ASSERT_EQ(crypto_pwhash_str(weak, kPassword, std::strlen(kPassword), crypto_pwhash_OPSLIMIT_MIN,
+                              crypto_pwhash_MEMLIMIT_MIN),
+            0);
+  Store("UPDATE users SET password = ?1 WHERE username = 'admin'", {std::string(weak)});
+  SignIn("admin", kPassword);
+  SignInOther();
+  Browser.Open();
+  Other.Open();
+  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as admin");
+  EXPECT_EQ(Other.Page().ElementText("lbSignedIn"), "Signed in as admin");
+  EXPECT_EQ(Count("SELECT count(*) FROM users WHERE username = 'admin' AND password = ?1",
+                  {std::string(weak)}),
+            0)
+      << "the weak hash was renewed";
+}
+
+TEST_F(TwoSessions, TheOldPasswordOfAChangedAndDisabledUserIsRefusedInASessionThatTriedBefore) {
+  SetPassword("dave", "old password", true);
+  SignIn("dave", "a guess");
+  ASSERT_EQ(Message(), kSignInFailed);
+  SetPassword("dave", "new password", false);
+  SignIn("dave", "old password");
+  EXPECT_TRUE(OnSignInPage());
+  EXPECT_EQ(Message(), kSignInFailed);
+  SignIn("dave", "new password");
+  EXPECT_EQ(Message(), kSignInFailed);
+}
+
+TEST_F(TwoSessions, AStalePagesGrantToARemovedUserWritesNothing) {
+  SignIn("admin", kPassword);
+  Browser.Click("btSecuritySettings");
+  ClickItem("tvUsers", "carol");
+  ClickItem("tvPermissions", "Edit documents");
+  Store("DELETE FROM users WHERE username = 'carol'");
+  Browser.Click("btAddPermisson");
+  EXPECT_EQ(Count("SELECT count(*) FROM user_grants WHERE username = 'carol'", {}), 0);
+  // A user made later under the name starts with nothing.
+  Store("INSERT INTO users (username, enabled) VALUES ('carol', 1)");
+  EXPECT_EQ(Count("SELECT count(*) FROM user_grants WHERE username = 'carol'", {}), 0);
+  EXPECT_EQ(Count("SELECT count(*) FROM memberships WHERE username = 'carol'", {}), 0);
+}
+
+TEST_F(TwoSessions, APendingInsertSurvivesAnotherSessionsChange) {
+  SignIn("admin", kPassword);
+  Browser.Click("btSecuritySettings");
+  Browser.Click("btAddUser");
+  Browser.Type("edUserName", "frank");
+  Browser.Type("edFullName", "Frank Typed");
+  Browser.Post(Browser.PageFields());  // the typed values reach the record being inserted
+  Store("UPDATE users SET full_name = 'Changed Elsewhere' WHERE username = 'bob'");
+  Store("INSERT INTO users (username, enabled) VALUES ('grace', 1)");
+  Browser.Open();
+  EXPECT_EQ(Browser.FieldValue("edUserName"), "frank");
+  EXPECT_EQ(Browser.FieldValue("edFullName"), "Frank Typed");
+  Browser.Click("cbOK");
+  EXPECT_EQ(Count("SELECT count(*) FROM users WHERE username = 'frank' AND full_name = ?1",
+                  {std::string("Frank Typed")}),
+            1);
+  EXPECT_EQ(Count("SELECT count(*) FROM users WHERE full_name = 'Changed Elsewhere'", {}), 1);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // How sessions end and how many may live: idle timeout and lifetime on a clock the tests move,
 // both through the periodic sweep and when an ended session's cookie comes back; the cap on live
-// sessions; the cookie behind TLS; and the old id after a new id or sign-out.
+// sessions; the cookie behind TLS; the old id after a new id or sign-out; and the host's session
+// check, which ends a session before its request is applied.
+#include <functional>
+#include <utility>
+
+#include "platform/rtl/Exceptions.h"
 #include "platform/web/tests/Fixture.h"
 
 namespace web::tests {
@@ -197,6 +202,104 @@ INSTANTIATE_TEST_SUITE_P(Table, OldIds,
                          ::testing::Values(EndRow{"NewIdAfterSignIn", &Session::RenewId},
                                            EndRow{"SignOut", &Session::Terminate}),
                          RowName());
+
+}  // namespace
+}  // namespace web::tests
+
+namespace web::tests {
+namespace {
+
+// Session data that tells when it is freed.
+class TWatchedData : public rtl::TComponent {
+ public:
+  explicit TWatchedData(bool* freed) : rtl::TComponent(nullptr), FFreed(freed) {}
+  ~TWatchedData() override {
+    if (FFreed != nullptr) {
+      *FFreed = true;
+    }
+  }
+
+ private:
+  bool* FFreed;
+};
+
+class SessionCheck : public SessionLifecycle {
+ protected:
+  SessionCheck() {
+    App.SetSessionData([this](Session&) {
+      ++DataMade;
+      return std::make_unique<TWatchedData>(DataMade == 1 ? &FirstDataFreed : nullptr);
+    });
+    App.SetSessionCheck([this](Session& session) {
+      if (auto* form = dynamic_cast<TSampleForm*>(session.GetActiveForm())) {
+        ClicksSeenByCheck = form->Clicks;
+      }
+      return std::exchange(Reason, {});
+    });
+  }
+
+  int DataMade = 0;
+  bool FirstDataFreed = false;
+  int ClicksSeenByCheck = -1;
+  std::string Reason;  // the next check's answer
+};
+
+TEST_F(SessionCheck, RunsBeforeTheRequestsEvent) {
+  Browser.Open();
+  Browser.Type("edName", "item");
+  Browser.Click("btAdd");
+  EXPECT_EQ(ClicksSeenByCheck, 0);
+  EXPECT_EQ(Sample().Clicks, 1);
+  EXPECT_EQ(DataMade, 1);
+}
+
+struct CheckRow {
+  const char* Name;
+  std::function<void(web::testing::TTestSession&)> Act;
+};
+
+class SessionCheckReason : public SessionCheck, public ::testing::WithParamInterface<CheckRow> {};
+
+TEST_P(SessionCheckReason, EndsTheSessionUnappliedAndShowsTheReasonOnTheMainForm) {
+  Browser.Open();
+  Browser.Type("edName", "typed before");
+  const bool* formFreed = WatchMainForm();
+  const std::string oldId = Browser.GetSession().GetId();
+  Reason = "Your session has ended.";
+  GetParam().Act(Browser);
+  EXPECT_TRUE(*formFreed);
+  EXPECT_TRUE(FirstDataFreed);
+  EXPECT_EQ(DataMade, 2);
+  EXPECT_EQ(Browser.ErrorMessage(), "Your session has ended.");
+  EXPECT_EQ(Sample().Clicks + Sample().KeyUps, 0);
+  EXPECT_EQ(Browser.FieldValue("edName"), "");
+  EXPECT_NE(Browser.GetSession().GetId(), oldId);
+  EXPECT_EQ(App.FindSession(oldId), nullptr);
+  Browser.Open();
+  EXPECT_EQ(Browser.ErrorMessage(), "") << "the reason is shown once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionCheckReason,
+    ::testing::Values(
+        CheckRow{"PageLoad", [](web::testing::TTestSession& browser) { browser.Open(); }},
+        CheckRow{"PostBack", [](web::testing::TTestSession& browser) { browser.Click("btAdd"); }},
+        CheckRow{"AsynchronousEvent",
+                 [](web::testing::TTestSession& browser) { browser.Type("edName", "x"); }}),
+    RowName());
+
+TEST_F(SessionCheck, ThatRaisesAppliesNothingAndKeepsTheSession) {
+  Browser.Open();
+  Browser.Type("edName", "item");
+  const std::string id = Browser.GetSession().GetId();
+  App.SetSessionCheck([](Session&) -> std::string { throw rtl::Exception("The store is busy"); });
+  Browser.Click("btAdd");
+  EXPECT_EQ(Browser.LastResponse().Status, 500);
+  EXPECT_NE(Browser.LastResponse().Body.find("The store is busy"), std::string::npos);
+  EXPECT_EQ(Browser.GetSession().GetId(), id);
+  EXPECT_EQ(Sample().Clicks, 0);
+  EXPECT_FALSE(FirstDataFreed);
+}
 
 }  // namespace
 }  // namespace web::tests
