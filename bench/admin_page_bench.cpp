@@ -14,6 +14,7 @@
 #include "apps/demo/DemoApplication.h"
 #include "apps/demo/DemoStore.h"
 #include "bench/DemoBench.h"
+#include "platform/web/Compression.h"
 #include "platform/web/testing/TestSession.h"
 #include "security_dialog/uIWSecDlgForm.h"
 
@@ -32,6 +33,17 @@ double Median(std::vector<double> values) {
 }
 
 constexpr int kTurns = 7;
+
+// What each zlib level makes of an answer, to choose the level answers travel at.
+void PrintCompressionLevels(const char* what, const std::string& answer) {
+  std::printf("gzip of %s (%zu bytes), by level:", what, answer.size());
+  for (int level = 1; level <= 9; ++level) {
+    size_t bytes = 0;
+    const double ms = Milliseconds([&] { bytes = web::Gzip(answer, level).size(); });
+    std::printf(" %d: %zu B %.2f ms;", level, bytes, ms);
+  }
+  std::printf(" travelling at level %d\n", web::kAnswerCompressionLevel);
+}
 
 }  // namespace
 
@@ -56,6 +68,7 @@ int main(int argc, char** argv) {
         auto& form = browser.ActiveFormAs<secdlg::TIWSecDlgForm>();
         std::printf("open the administration page: %.1f ms, %zu bytes, %d user tree items\n",
                     openMs, browser.Html().size(), form.tvUsers->GetItemCount());
+        PrintCompressionLevels("the first answer", browser.Html());
         const double clickMs = Milliseconds([&] { browser.ClickTreeItem("tvUsers", 0); });
         std::printf("tree click post-back: %.1f ms\n", clickMs);
         const double refreshMs = Milliseconds([&] { form.RefreshUsers(); });

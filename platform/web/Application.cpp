@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/web/Compression.h"
 #include "platform/web/InternalFiles.h"
 #include "platform/web/Page.h"
 #include "platform/web/Random.h"
@@ -32,14 +33,14 @@ Response MethodNotAllowed(std::string allowed) {
 
 // A strong validator of the bytes: resources do not change while the process runs, but differ
 // between builds, so the browser's copy is checked, never trusted blindly.
-std::string ETagOf(const rtl::TResource& resource) {
+std::string ETagOf(std::string_view data, std::string_view suffix = {}) {
   uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a
-  for (const unsigned char byte : resource.Data) {
+  for (const unsigned char byte : data) {
     hash = (hash ^ byte) * 1099511628211ull;
   }
   char text[24];
-  std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
-  return text;
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return "\"" + std::string(text) + std::string(suffix) + "\"";
 }
 
 // Whether an If-None-Match list names `etag` (or is "*"); weak tags compare by their value.
@@ -58,22 +59,43 @@ bool MatchesETag(std::string_view list, std::string_view etag) {
   return false;
 }
 
-Response ResourceResponse(const Request& request, const rtl::TResource& resource,
-                          std::string_view contentType) {
+// One representation of a file: its bytes, ETag and, when compressed, its coding.
+struct FileBytes {
+  std::string_view Data;
+  std::string_view ETag;
+  std::string_view Coding;
+};
+
+Response FileResponse(const Request& request, const FileBytes& file, std::string_view contentType) {
   Response response;
-  const std::string etag = ETagOf(resource);
   response.SetHeader("Cache-Control", "no-cache");
-  response.SetHeader("ETag", etag);
-  if (MatchesETag(request.Header("If-None-Match"), etag)) {
+  response.SetHeader("ETag", std::string(file.ETag));
+  if (MatchesETag(request.Header("If-None-Match"), file.ETag)) {
     response.Status = 304;
     return response;
   }
   response.SetHeader("Content-Type", std::string(contentType));
-  response.SetHeader("Content-Length", std::to_string(resource.Data.size()));
+  if (!file.Coding.empty()) {
+    response.SetHeader("Content-Encoding", std::string(file.Coding));
+  }
+  response.SetHeader("Content-Length", std::to_string(file.Data.size()));
   if (request.Method != "HEAD") {
-    response.Body.assign(resource.Text());
+    response.Body.assign(file.Data);
   }
   return response;
+}
+
+// Compresses a session's answer for a client that takes gzip; short answers and those of other
+// types travel as they are.
+void CompressForClient(const Request& request, Response& response) {
+  if (!IsCompressible(response.Header("Content-Type"))) {
+    return;
+  }
+  response.SetHeader("Vary", "Accept-Encoding");
+  if (response.Body.size() > kCompressAbove && AcceptsGzip(request.Header("Accept-Encoding"))) {
+    response.Body = Gzip(response.Body);
+    response.SetHeader("Content-Encoding", "gzip");
+  }
 }
 
 bool IsRead(const Request& request) {
@@ -82,8 +104,23 @@ bool IsRead(const Request& request) {
 
 }  // namespace
 
-WebApplication::WebApplication() {
+WebApplication::WebApplication()
+    : FScript(LoadFrameworkFile("IWSEC_JS")), FStyleSheet(LoadFrameworkFile("IWSEC_CSS")) {
   RegisterWebClasses();
+}
+
+WebApplication::FrameworkFile WebApplication::LoadFrameworkFile(const char* resourceName) {
+  const std::optional<rtl::TResource> resource = FrameworkResources().Find(resourceName);
+  if (!resource) {
+    throw EWebError(std::string("The framework's file ") + resourceName + " is not embedded");
+  }
+  FrameworkFile file;
+  file.Plain = resource->Text();
+  // The best level: done once, and every page load fetches these.
+  file.Compressed = Gzip(file.Plain, 9);
+  file.PlainTag = ETagOf(file.Plain);
+  file.CompressedTag = ETagOf(file.Plain, "-gzip");
+  return file;
 }
 
 WebApplication::~WebApplication() = default;
@@ -103,6 +140,7 @@ Response WebApplication::Handle(const Request& request) {
   Response response;
   if (IsSessionRequest(request)) {
     response = HandleSessionRequest(request);
+    CompressForClient(request, response);
   } else {
     response = HandleStatic(request);
   }
@@ -126,24 +164,32 @@ Response WebApplication::SessionBusyResponse() {
 }
 
 Response WebApplication::HandleStatic(const Request& request) const {
-  std::optional<rtl::TResource> resource;
-  std::string_view contentType;
-  if (request.Path == kScriptURL || request.Path == kStyleSheetURL) {
-    resource = FrameworkResources().Find(request.Path == kScriptURL ? "IWSEC_JS" : "IWSEC_CSS");
-    contentType = ContentTypeOf(request.Path);
-  } else if (request.Path.rfind("/files/", 0) == 0) {
-    resource = gInternalFiles.Find(request.Path);
-    contentType = ContentTypeOf(request.Path);
-  } else {
+  const FrameworkFile* own = request.Path == kScriptURL       ? &FScript
+                             : request.Path == kStyleSheetURL ? &FStyleSheet
+                                                              : nullptr;
+  if (own == nullptr && request.Path.rfind("/files/", 0) != 0) {
     return PlainResponse(404, "Not found");
   }
   if (!IsRead(request)) {
     return MethodNotAllowed("GET, HEAD");
   }
+  const std::string_view contentType = ContentTypeOf(request.Path);
+  if (own != nullptr) {
+    const bool compressed = AcceptsGzip(request.Header("Accept-Encoding"));
+    Response response =
+        FileResponse(request,
+                     compressed ? FileBytes{own->Compressed, own->CompressedTag, "gzip"}
+                                : FileBytes{own->Plain, own->PlainTag, {}},
+                     contentType);
+    response.SetHeader("Vary", "Accept-Encoding");
+    return response;
+  }
+  const std::optional<rtl::TResource> resource = gInternalFiles.Find(request.Path);
   if (!resource) {
     return PlainResponse(404, "Not found");
   }
-  return ResourceResponse(request, *resource, contentType);
+  const std::string etag = ETagOf(resource->Text());
+  return FileResponse(request, {resource->Text(), etag, {}}, contentType);
 }
 
 Response WebApplication::HandleSessionRequest(const Request& request) {

@@ -5,7 +5,8 @@
 //
 // Routes: "/" (GET renders the session's active form, POST is a post-back), "/async" (POST, an
 // asynchronous event), the framework's script and style sheet, and "/files/..." from the registry
-// of internal files (with an ETag, answered 304 when the browser's copy is current).
+// of internal files (with an ETag, answered 304 when the browser's copy is current). The answers
+// of sessions and the framework's files travel gzip-compressed to clients that take it.
 //
 // Sessions end when their host calls Terminate (sign-out), when they go unused for the idle
 // timeout, or when they reach their lifetime; ending a session frees its forms and data. A new
@@ -112,6 +113,14 @@ class WebApplication {
     TTime Created;
     TTime LastUsed;
   };
+  // A file of the framework's own (script, style sheet), kept compressed once beside its bytes.
+  struct FrameworkFile {
+    std::string_view Plain;
+    std::string Compressed;
+    std::string PlainTag;  // ETags of the two representations
+    std::string CompressedTag;
+  };
+  static FrameworkFile LoadFrameworkFile(const char* resourceName);
 
   Response HandleSessionRequest(const Request& request);
   Response HandleStatic(const Request& request) const;
@@ -131,6 +140,8 @@ class WebApplication {
   void FinishRequest(Session& session, bool created, Response& response);
   std::string SessionCookie(const std::string& value) const;
 
+  FrameworkFile FScript;
+  FrameworkFile FStyleSheet;
   TFormFactory FMainForm;
   TDataFactory FSessionData;
   TSessionCheck FSessionCheck;

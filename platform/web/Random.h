@@ -1,5 +1,5 @@
 // Unguessable identifiers for session ids and anti-forgery tokens, from the operating system's
-// cryptographic source.
+// cryptographic source, and the masking of a token for each answer.
 #pragma once
 
 #include <string>
@@ -10,7 +10,11 @@ namespace web {
 // `bytes` random bytes as lower-case hexadecimal (twice as many characters).
 std::string RandomHex(size_t bytes);
 
-// Compares two secrets in time that depends only on their lengths.
-bool SameSecret(std::string_view a, std::string_view b);
+// A hexadecimal secret as a page carries it: a fresh random mask and the secret XOR the mask,
+// both in hexadecimal. The text differs in every answer, so that a compressed answer that also
+// holds text a person typed cannot be probed for the secret by its length.
+std::string MaskSecret(std::string_view secretHex);
+// Whether `masked` is some MaskSecret of `secretHex`, in time that depends only on the lengths.
+bool IsMaskOf(std::string_view masked, std::string_view secretHex);
 
 }  // namespace web

@@ -194,7 +194,7 @@ Response Session::RenderPage(std::string message) {
   record.FormInstance = form.GetInstance();
   record.Sequence = ++FSequence;
   Response response;
-  response.Body = RenderDocument(form, FToken, message, record);
+  response.Body = RenderDocument(form, MaskSecret(FToken), message, record);
   response.SetHeader("Content-Type", "text/html; charset=utf-8");
   response.SetHeader("Cache-Control", "no-store");
   FRecord = std::move(record);
@@ -244,7 +244,7 @@ Refusal Session::Check(TIWAppForm& form, const TFormFields& fields, bool async,
       framework.count("IW_Token") == 0) {
     return Refusal::Malformed;
   }
-  if (!SameSecret(framework["IW_Token"], FToken)) {
+  if (!IsMaskOf(framework["IW_Token"], FToken)) {
     return Refusal::WrongToken;
   }
   if (framework["IW_FormId"] != std::to_string(form.GetInstance())) {

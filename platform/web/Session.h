@@ -29,7 +29,8 @@ class Session {
   WebApplication& GetApplication() const { return FApplication; }
   // The id the session cookie carries; changes with RenewId.
   const std::string& GetId() const { return FId; }
-  // The anti-forgery token every post-back of this session must carry.
+  // The anti-forgery token every post-back of this session must carry, masked afresh in every
+  // answer (MaskSecret); never sent as it stands.
   const std::string& GetToken() const { return FToken; }
 
   // The network address of the client whose request the session is handling (as the server got

@@ -1,6 +1,8 @@
 // The harness's browser session.
 #include "platform/web/testing/TestSession.h"
 
+#include <zlib.h>
+
 #include <map>
 #include <memory>
 #include <tuple>
@@ -149,6 +151,29 @@ class TJsonReader {
 
 }  // namespace
 
+std::string Gunzip(std::string_view data) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
+    throw THarnessError("zlib cannot start");
+  }
+  const std::unique_ptr<z_stream, int (*)(z_streamp)> end(&stream, inflateEnd);
+  std::string out;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    char chunk[16384];
+    stream.next_out = reinterpret_cast<Bytef*>(chunk);
+    stream.avail_out = sizeof chunk;
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.append(chunk, sizeof chunk - stream.avail_out);
+  }
+  if (status != Z_STREAM_END || stream.avail_in != 0) {
+    throw THarnessError("The answer is not one whole gzip member");
+  }
+  return out;
+}
+
 TScopedModule::TScopedModule(std::string name, std::vector<const rtl::TResourceTable*> tables)
     : FModule(std::move(name), std::move(tables)) {
   rtl::RegisterModule(FModule);
@@ -167,7 +192,13 @@ const Response& TTestSession::Send(Request request) {
   if (request.ClientAddress.empty()) {
     request.ClientAddress = FClientAddress;
   }
+  if (request.Header("Accept-Encoding").empty()) {
+    request.Headers.emplace_back("Accept-Encoding", "gzip, deflate, br");
+  }
   FResponse = FApplication.Handle(request);
+  if (FResponse.Header("Content-Encoding") == "gzip") {
+    FResponse.Body = Gunzip(FResponse.Body);
+  }
   const std::string_view cookie = FResponse.Header("Set-Cookie");
   const std::string prefix = FApplication.GetCookieName() + "=";
   if (cookie.substr(0, prefix.size()) == prefix) {

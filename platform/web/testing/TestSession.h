@@ -20,6 +20,10 @@ class THarnessError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The bytes a gzip member holds, as a browser decompresses an answer; raises THarnessError for
+// anything that is not one.
+std::string Gunzip(std::string_view data);
+
 // Registers a resource module (the test binary's form resources) for its lifetime.
 class TScopedModule {
  public:
@@ -40,6 +44,7 @@ class TTestSession {
   const Response& Open();
 
   // --- What the browser shows.
+  // The last answer as the browser reads it: its headers as sent, its body decompressed.
   const Response& LastResponse() const { return FResponse; }
   Refusal LastRefusal() const { return FResponse.Refused; }
   const std::string& Html() const { return FPage.Html(); }
@@ -96,6 +101,8 @@ class TTestSession {
   TFormFields PageFields() const { return FPage.Fields(); }
   // Sends a post-back, or an asynchronous event, with exactly these fields.
   const Response& Post(const TFormFields& fields, bool async = false);
+  // Sends a request as the browser would (with its cookie, and taking gzip unless the request
+  // says what it takes).
   const Response& Send(Request request);
   // Forging fields for Post: gives the first field of that name the value (adding the field when
   // there is none), removes every field of that name, reads the first one's value (empty when

@@ -117,10 +117,12 @@ class Rendering : public WebTest {
  protected:
   Rendering() { App.SetMainFormClass<TGoldenForm>(); }
 
-  // The page with the session's random token replaced, so that it can be compared.
+  // The page with the session's randomly masked token replaced, so that it can be compared.
   std::string StablePage() {
     Browser.Open();
-    return std::regex_replace(Browser.Html(), std::regex(Browser.GetSession().GetToken()), "TOKEN");
+    return std::regex_replace(Browser.Html(),
+                              std::regex("name=\"IW_Token\" value=\"[0-9a-f]{128}\""),
+                              "name=\"IW_Token\" value=\"TOKEN\"");
   }
 };
 
