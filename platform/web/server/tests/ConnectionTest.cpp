@@ -16,8 +16,14 @@ namespace {
 const std::string kGetPage = "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
 const std::string kGetStyle = "GET /iw/iwsec.css HTTP/1.1\r\nHost: localhost\r\n\r\n";
 
+// Generous bounds where a test asserts that an answer comes, not how soon: a loaded machine or a
+// sanitized build may take seconds for what takes milliseconds alone.
+constexpr auto kAnswered = 30s;
+
 TEST(Connections, TwoHundredKeepAliveConnectionsAreAnsweredAtOnce) {
-  TestServer server;
+  HttpServerOptions options = TestServer::ShortOptions();
+  options.IdleTimeout = kAnswered;  // the later connections wait for the earlier ones' answers
+  TestServer server(options);
   constexpr int kClients = 200;
   std::vector<std::unique_ptr<HttpClient>> clients;
   for (int i = 0; i < kClients; ++i) {
@@ -30,7 +36,7 @@ TEST(Connections, TwoHundredKeepAliveConnectionsAreAnsweredAtOnce) {
   std::vector<WireResponse> pages;
   std::set<std::string> cookies;
   for (auto& client : clients) {
-    auto page = client->Read(5s);
+    auto page = client->Read(kAnswered);
     ASSERT_TRUE(page.has_value());
     ASSERT_EQ(page->result_int(), 200u);
     cookies.insert(CookieOf(*page));
@@ -42,7 +48,7 @@ TEST(Connections, TwoHundredKeepAliveConnectionsAreAnsweredAtOnce) {
     ASSERT_TRUE(clients[i]->Send(PostBackRequest(CookieOf(pages[i]), pages[i], "btCount")));
   }
   for (auto& client : clients) {
-    const auto page = client->Read(5s);
+    const auto page = client->Read(kAnswered);
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->result_int(), 200u);
     EXPECT_NE(page->body().find("Clicks: 1"), std::string::npos);
@@ -136,7 +142,7 @@ TEST(Connections, ClientThatStopsReadingIsCutOff) {
     requests += "GET /iw/iwsec.js HTTP/1.1\r\nHost: localhost\r\n\r\n";
   }
   ASSERT_TRUE(client.Send(requests));
-  EXPECT_TRUE(client.HungUpWithin(5s));
+  EXPECT_TRUE(client.HungUpWithin(kAnswered));
 }
 
 struct ListenCase {
