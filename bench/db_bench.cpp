@@ -2,16 +2,25 @@
 // SQLite table of 100,000 rows with First/Next/FieldByName, locating a key in it, and appending
 // 1,000 rows each as its own durable transaction, compared with a bare SQLite loop doing the same
 // inserts with the same durability settings.
+//
+// Then how a data set learns of committed changes, over a grants table of 100,000 rows (the size
+// of the L bench set's user grants; `db_bench DATA_SET_DIR` reads its user_grants.csv, otherwise
+// rows of that shape are made up): what each candidate way of noticing a commit costs when
+// nothing changed, what the data set's own check costs, and how long catching up takes after
+// another connection changed one row, a row of another table, or every row.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 
 #include "platform/db/SQLiteTable.h"
+#include "platform/db/SqlStatement.h"
 
 namespace {
 
@@ -188,6 +197,206 @@ void AppendDurable(benchmark::State& state) {
 }
 BENCHMARK(AppendDurable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// ---------------------------------------------------------------------------------------------
+// Noticing committed changes
+
+constexpr int kGrants = 100000;
+
+std::string& DataSetDir() {
+  static std::string dir;
+  return dir;
+}
+
+// The grants, from the bench set when one was named.
+std::vector<std::pair<std::string, std::string>> GrantRows() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  if (!DataSetDir().empty()) {
+    std::ifstream csv(DataSetDir() + "/user_grants.csv");
+    std::string line;
+    std::getline(csv, line);  // the header
+    while (std::getline(csv, line)) {
+      const size_t comma = line.find(',');
+      rows.emplace_back(line.substr(0, comma), line.substr(comma + 1));
+    }
+    if (rows.empty()) {
+      throw std::runtime_error("no grants in " + DataSetDir() + "/user_grants.csv");
+    }
+    return rows;
+  }
+  for (int i = 0; i < kGrants; ++i) {
+    rows.emplace_back("user" + std::to_string(i / 5), "perm" + std::to_string(i % 5000));
+  }
+  return rows;
+}
+
+// A store with the grants and a users table beside them, built once.
+const std::string& GrantsStore() {
+  static const std::string path = [] {
+    std::string file = Files().File("grants.db");
+    db::TSQLiteConnection connection(nullptr);
+    connection.SetDatabaseName(file);
+    connection.ExecSQL(
+        "CREATE TABLE user_grants (username TEXT NOT NULL, permission TEXT NOT NULL);"
+        "CREATE TABLE users (username TEXT NOT NULL, access_count INTEGER);"
+        "INSERT INTO users VALUES ('admin', 0)");
+    connection.StartTransaction();
+    db::SqlStatement insert(connection, "INSERT INTO user_grants VALUES (?1, ?2)");
+    for (const auto& [user, permission] : GrantRows()) {
+      insert.Bind(1, user);
+      insert.Bind(2, permission);
+      insert.Step();
+      insert.Reset();
+    }
+    connection.Commit();
+    return file;
+  }();
+  return path;
+}
+
+// A grants data set open on the store, and another connection that writes.
+struct GrantsReader {
+  GrantsReader() {
+    Connection.SetDatabaseName(GrantsStore());
+    Table.SetConnection(&Connection);
+    Table.SetTableName("user_grants");
+    Table.Open();
+    Table.Locate("username;permission", rtl::VarArrayOf({"user1", "perm5"}));
+    Writer.SetDatabaseName(GrantsStore());
+    Writer.Open();
+  }
+  db::TSQLiteConnection Connection{nullptr};
+  db::TSQLiteTable Table{nullptr};
+  db::TSQLiteConnection Writer{nullptr};
+};
+
+// A raw connection to the grants store with every grants row read once, as a data set's
+// connection would have it.
+struct RawReader {
+  RawReader() {
+    GrantsReader tracked;  // tracks the table, so that its version row exists
+    sqlite3_open(GrantsStore().c_str(), &Database);
+    sqlite3_exec(Database, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  }
+  ~RawReader() { sqlite3_close(Database); }
+  // Steps `statement` once and resets it: what one check costs.
+  static int64_t StepOnce(sqlite3_stmt* statement) {
+    sqlite3_step(statement);
+    const int64_t value = sqlite3_column_int64(statement, 0);
+    sqlite3_reset(statement);
+    return value;
+  }
+  sqlite3* Database = nullptr;
+};
+
+void NoticePragmaDataVersion(benchmark::State& state) {
+  RawReader reader;
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(reader.Database, "PRAGMA data_version", -1, &statement, nullptr);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RawReader::StepOnce(statement));
+  }
+  sqlite3_finalize(statement);
+}
+BENCHMARK(NoticePragmaDataVersion);
+
+void NoticeVersionRow(benchmark::State& state) {
+  RawReader reader;
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(reader.Database, "SELECT version FROM dataset_tables WHERE id = 1", -1,
+                     &statement, nullptr);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RawReader::StepOnce(statement));
+  }
+  sqlite3_finalize(statement);
+}
+BENCHMARK(NoticeVersionRow);
+
+// Cheap, but it moves only when a read transaction starts: alone it misses other processes.
+void NoticeFileControlDataVersion(benchmark::State& state) {
+  RawReader reader;
+  unsigned version = 0;
+  for (auto _ : state) {
+    sqlite3_file_control(reader.Database, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    benchmark::DoNotOptimize(version);
+  }
+}
+BENCHMARK(NoticeFileControlDataVersion);
+
+// An in-process counter alone misses every other process.
+void NoticeInProcessCounter(benchmark::State& state) {
+  std::atomic<uint64_t> counter{0};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(counter.load(std::memory_order_acquire));
+  }
+}
+BENCHMARK(NoticeInProcessCounter);
+
+// What the store uses: the WAL index's commit counter, which moves on every commit anywhere.
+void NoticeWalIndexStamp(benchmark::State& state) {
+  GrantsReader reader;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(reader.Connection.CommitStamp());
+  }
+}
+BENCHMARK(NoticeWalIndexStamp);
+
+// The data set's whole check, as First, Locate, Edit, Delete and Refresh make it.
+void FreshnessCheckUnchanged(benchmark::State& state) {
+  GrantsReader reader;
+  for (auto _ : state) {
+    reader.Table.Refresh();
+  }
+  state.counters["rows"] = reader.Table.GetRecordCount();
+}
+BENCHMARK(FreshnessCheckUnchanged);
+
+// Times `catchUp` after each `change` of the writer.
+template <class Change>
+void TimeCatchUp(benchmark::State& state, Change change) {
+  GrantsReader reader;
+  int64_t round = 0;
+  for (auto _ : state) {
+    change(reader.Writer, ++round);
+    const auto start = std::chrono::steady_clock::now();
+    reader.Table.Refresh();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+  }
+  state.counters["rows"] = reader.Table.GetRecordCount();
+}
+
+void CatchUpOneChangedRow(benchmark::State& state) {
+  TimeCatchUp(state, [](db::TSQLiteConnection& writer, int64_t round) {
+    writer.ExecSQL("UPDATE user_grants SET permission = ?1 WHERE rowid = ?2",
+                   {"perm" + std::to_string(round), round % kGrants + 1});
+  });
+}
+BENCHMARK(CatchUpOneChangedRow)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A sign-in's bookkeeping: the grants need no re-read.
+void CatchUpOtherTableChanged(benchmark::State& state) {
+  TimeCatchUp(state, [](db::TSQLiteConnection& writer, int64_t) {
+    writer.ExecSQL("UPDATE users SET access_count = access_count + 1");
+  });
+}
+BENCHMARK(CatchUpOtherTableChanged)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void CatchUpWholeTableChanged(benchmark::State& state) {
+  TimeCatchUp(state, [](db::TSQLiteConnection& writer, int64_t round) {
+    writer.ExecSQL("UPDATE user_grants SET permission = permission || ?1",
+                   {std::to_string(round % 10)});
+  });
+}
+BENCHMARK(CatchUpWholeTableChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc > 1) {
+    DataSetDir() = argv[1];
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

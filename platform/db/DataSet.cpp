@@ -1,9 +1,10 @@
-// The cursor and state machine of every data set. The storage hooks are called only where a
-// record is read or written; everything else (fields, positions, indexes, events) lives here, so
-// the in-memory and the SQLite data set behave the same way.
+// The cursor and state machine of every data set. The storage hooks are called only where records
+// are read or written; everything else (fields, positions, lookups, events) lives here, so the
+// in-memory and the SQLite data set behave the same way.
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/rtl/ClassBuilder.h"
 
@@ -106,18 +107,14 @@ void TDataSet::Open() {
   if (GetActive()) {
     return;
   }
-  std::vector<TRecordData> rows;
-  ReadStorage(rows);
+  detail::RowSetPtr rows = ReadStorage();
   if (!FieldsMatchDefs()) {
     BuildFields();
   }
-  FRows.Clear();
-  FRows.Reserve(rows.size());
-  for (TRecordData& row : rows) {
-    FRows.Insert(FRows.Count(), std::move(row));
-  }
+  FRows = std::move(rows);
+  ++FOpening;
   FState = TDataSetState::dsBrowse;
-  MoveTo(0, FRows.Count() == 0, true);
+  MoveTo(0, RowCount() == 0, true);
   Scrolled();
 }
 
@@ -128,12 +125,11 @@ void TDataSet::Close() {
 }
 
 void TDataSet::ClearState() {
-  FRows.Clear();
-  FIndexes.clear();
   FBuffer = {};
   FAssigned.clear();
   FModified = false;
   FState = TDataSetState::dsInactive;
+  FRows.reset();
   MoveTo(0, true, true);
 }
 
@@ -190,7 +186,7 @@ void TDataSet::CheckEditing() const {
 }
 
 void TDataSet::CheckNotEmpty() const {
-  if (FRows.Count() == 0) {
+  if (RowCount() == 0) {
     throw EDatabaseError(kEmpty);
   }
 }
@@ -213,31 +209,84 @@ void TDataSet::MoveTo(size_t position, bool eof, bool bof) {
   FCursor = position;
   FEof = eof;
   FBof = bof;
+  FCurrent = FRows != nullptr && position < FRows->Count() ? &FRows->At(position) : nullptr;
+}
+
+void TDataSet::MoveToRow(const detail::Row& row) {
+  FCursor = FRows->LowerBound(row.Data.StorageKey);
+  FEof = false;
+  FBof = false;
+  FCurrent = &row;
 }
 
 void TDataSet::Scrolled() {
   FAfterScroll(this);
 }
 
+void TDataSet::CatchUp() {
+  if (FState != TDataSetState::dsBrowse) {
+    return;
+  }
+  detail::RowSetPtr latest = LatestRows(FRows);
+  if (latest != FRows) {
+    ShowRows(std::move(latest));
+  }
+}
+
+void TDataSet::CatchUpOnCurrent() {
+  const uint64_t id = FCurrent != nullptr ? FCurrent->Id : 0;
+  CatchUp();
+  CheckNotEmpty();
+  if (id != 0 && FCurrent->Id != id) {
+    throw EDatabaseError(kRecordChanged);
+  }
+}
+
+void TDataSet::ShowRows(detail::RowSetPtr rows) {
+  // The version shown so far stays alive until the cursor has found its record again.
+  const detail::RowSetPtr previous = std::exchange(FRows, std::move(rows));
+  const detail::Row* current = FCurrent;
+  const size_t count = RowCount();
+  if (count == 0 || current == nullptr) {
+    MoveTo(0, count == 0, true);
+    return;
+  }
+  const size_t position = FRows->LowerBound(current->Data.StorageKey);
+  if (position < count && FRows->At(position).Id == current->Id) {
+    MoveTo(position, FEof, FBof);
+  } else if (position < count) {
+    MoveTo(position, false, false);
+  } else {
+    MoveTo(count - 1, true, false);
+  }
+}
+
+void TDataSet::Refresh() {
+  CheckActive();
+  CatchUp();
+}
+
 void TDataSet::First() {
   CheckBrowseMode();
-  MoveTo(0, FRows.Count() == 0, true);
+  CatchUp();
+  MoveTo(0, RowCount() == 0, true);
   Scrolled();
 }
 
 void TDataSet::Last() {
   CheckBrowseMode();
-  MoveTo(FRows.Count() == 0 ? 0 : FRows.Count() - 1, true, FRows.Count() == 0);
+  CatchUp();
+  MoveTo(RowCount() == 0 ? 0 : RowCount() - 1, true, RowCount() == 0);
   Scrolled();
 }
 
 void TDataSet::Next() {
   CheckBrowseMode();
-  if (FCursor + 1 < FRows.Count()) {
+  if (FCursor + 1 < RowCount()) {
     MoveTo(FCursor + 1, false, false);
     Scrolled();
   } else {
-    MoveTo(FCursor, true, FRows.Count() == 0);
+    MoveTo(FCursor, true, RowCount() == 0);
   }
 }
 
@@ -247,7 +296,7 @@ void TDataSet::Prior() {
     MoveTo(FCursor - 1, false, false);
     Scrolled();
   } else {
-    MoveTo(FCursor, FRows.Count() == 0, true);
+    MoveTo(FCursor, RowCount() == 0, true);
   }
 }
 
@@ -263,12 +312,12 @@ bool TDataSet::GetBof() const {
 
 bool TDataSet::IsEmpty() const {
   CheckActive();
-  return FRows.Count() == 0;
+  return RowCount() == 0;
 }
 
 int TDataSet::GetRecordCount() const {
   CheckActive();
-  return static_cast<int>(FRows.Count());
+  return static_cast<int>(RowCount());
 }
 
 int TDataSet::GetRecNo() const {
@@ -276,7 +325,7 @@ int TDataSet::GetRecNo() const {
   if (FState == TDataSetState::dsInsert) {
     return static_cast<int>(FInsertPosition) + 1;
   }
-  return FRows.Count() == 0 ? 0 : static_cast<int>(FCursor) + 1;
+  return RowCount() == 0 ? 0 : static_cast<int>(FCursor) + 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -342,10 +391,10 @@ const Variant& TDataSet::FieldValue(int index) const {
 const Variant& TDataSet::StoredFieldValue(int index) const {
   static const Variant kNull = Variant::Null();
   CheckActive();
-  if (FState == TDataSetState::dsInsert || FRows.Count() == 0) {
+  if (FState == TDataSetState::dsInsert || FCurrent == nullptr) {
     return kNull;
   }
-  return FRows.At(FCursor).Data.Values[static_cast<size_t>(index)];
+  return FCurrent->Data.Values[static_cast<size_t>(index)];
 }
 
 void TDataSet::CheckCanModify() const {
@@ -364,12 +413,12 @@ void TDataSet::StoreFieldValue(int index, Variant value) {
 
 void TDataSet::Append() {
   CheckBrowseMode();
-  StartNewRecord(FRows.Count());
+  StartNewRecord(RowCount());
 }
 
 void TDataSet::Insert() {
   CheckBrowseMode();
-  StartNewRecord(FRows.Count() == 0 ? 0 : FCursor);
+  StartNewRecord(RowCount() == 0 ? 0 : FCursor);
 }
 
 void TDataSet::StartNewRecord(size_t position) {
@@ -395,8 +444,8 @@ void TDataSet::Edit() {
   if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) {
     return;
   }
-  CheckNotEmpty();
-  FBuffer = FRows.At(FCursor).Data;
+  CatchUpOnCurrent();
+  FBuffer = FCurrent->Data;
   FAssigned.assign(FFields.size(), false);
   FModified = false;
   FState = TDataSetState::dsEdit;
@@ -442,17 +491,11 @@ void TDataSet::NotifyListeners(const std::function<void(TDataSetListener&)>& not
 void TDataSet::PostPending() {
   if (FState == TDataSetState::dsInsert) {
     TRecordData record = FBuffer;
-    InsertStored(record, FAssigned);
-    detail::Row& row = FRows.Insert(FInsertPosition, std::move(record));
-    IndexAdd(row);
-    MoveTo(FInsertPosition, false, false);
+    FRows = InsertStored(record, FAssigned);
+    MoveTo(FRows->LowerBound(record.StorageKey), false, false);
   } else if (std::find(FAssigned.begin(), FAssigned.end(), true) != FAssigned.end()) {
     TRecordData record = FBuffer;
-    UpdateStored(record, FAssigned);
-    detail::Row& row = FRows.At(FCursor);
-    IndexRemove(row);
-    row.Data = std::move(record);
-    IndexAdd(row);
+    ShowRows(UpdateStored(record, FCurrent->Data, FAssigned));
   }
   FState = TDataSetState::dsBrowse;
   FBuffer = {};
@@ -477,21 +520,16 @@ void TDataSet::Delete() {
     Cancel();
     return;
   }
+  if (FState == TDataSetState::dsBrowse) {
+    CatchUpOnCurrent();
+  }
   CheckNotEmpty();
   FBeforeDelete(this);
-  DeleteStored(FRows.At(FCursor).Data);
+  detail::RowSetPtr rows = DeleteStored(FCurrent->Data);
   if (FState == TDataSetState::dsEdit) {
     Cancel();
   }
-  IndexRemove(FRows.At(FCursor));
-  FRows.Erase(FCursor);
-  if (FRows.Count() == 0) {
-    MoveTo(0, true, true);
-  } else if (FCursor >= FRows.Count()) {
-    MoveTo(FRows.Count() - 1, true, false);
-  } else {
-    MoveTo(FCursor, false, false);
-  }
+  ShowRows(std::move(rows));
   FAfterDelete(this);
   Scrolled();
 }
@@ -539,12 +577,13 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues,
     }
   }
   CheckBrowseMode();
-  detail::Row* row = options.Contains(TLocateOption::loPartialKey) ? FindPartial(spec, values)
-                                                                   : FindExact(spec, values);
+  CatchUp();
+  const detail::Row* row = options.Contains(TLocateOption::loPartialKey) ? FindPartial(spec, values)
+                                                                         : FindExact(spec, values);
   if (row == nullptr) {
     return false;
   }
-  MoveTo(row->Position, false, false);
+  MoveToRow(*row);
   Scrolled();
   return true;
 }
@@ -557,80 +596,68 @@ std::optional<std::string> TDataSet::FindOtherKey(std::string_view keyField, std
   const auto field = static_cast<size_t>(index);
   std::string text;
   detail::AppendKeyPart(text, FFieldTypes[field], Variant(std::string(key)), spec);
-  const detail::Row* editing = FState == TDataSetState::dsEdit ? &FRows.At(FCursor) : nullptr;
-  const detail::Row* found = IndexFor(spec).Find(text, editing);
+  const detail::Row* editing = FState == TDataSetState::dsEdit ? FCurrent : nullptr;
+  const detail::Row* found = IndexOf(spec).Find(text, editing);
   if (found == nullptr) {
     return std::nullopt;
   }
   return found->Data.Values[field].AsString();
 }
 
-detail::KeyIndex& TDataSet::IndexFor(const detail::KeySpec& spec) {
-  for (const auto& index : FIndexes) {
-    if (index->Spec() == spec) {
-      return *index;
-    }
+const detail::KeyIndex& TDataSet::IndexOf(const detail::KeySpec& spec) {
+  if (FRows->Index(spec) == nullptr) {
+    // The same records with one index more: the cursor's row and a pending edit stay as they are.
+    FRows = IndexedRows(FRows, spec);
   }
-  return *FIndexes.emplace_back(std::make_unique<detail::KeyIndex>(spec, FFieldTypes, FRows));
+  return *FRows->Index(spec);
 }
 
-detail::Row* TDataSet::FindExact(const detail::KeySpec& spec, const std::vector<Variant>& values) {
+const detail::Row* TDataSet::FindExact(const detail::KeySpec& spec,
+                                       const std::vector<Variant>& values) {
   std::string key;
   for (size_t i = 0; i < values.size(); ++i) {
     detail::AppendKeyPart(key, FFieldTypes[static_cast<size_t>(spec.Fields[i])], values[i], spec);
   }
-  return IndexFor(spec).Find(key);
+  return IndexOf(spec).Find(key);
 }
 
-detail::Row* TDataSet::FindPartial(const detail::KeySpec& spec,
-                                   const std::vector<Variant>& values) {
-  for (size_t position = 0; position < FRows.Count(); ++position) {
-    detail::Row& row = FRows.At(position);
-    bool matches = true;
-    for (size_t i = 0; i < values.size() && matches; ++i) {
+const detail::Row* TDataSet::FindPartial(const detail::KeySpec& spec,
+                                         const std::vector<Variant>& values) const {
+  return FRows->FindIf([&](const detail::Row& row) {
+    for (size_t i = 0; i < values.size(); ++i) {
       const auto field = static_cast<size_t>(spec.Fields[i]);
-      matches =
-          StartsWith(FFieldTypes[field], row.Data.Values[field], values[i], spec.CaseInsensitive);
+      if (!StartsWith(FFieldTypes[field], row.Data.Values[field], values[i],
+                      spec.CaseInsensitive)) {
+        return false;
+      }
     }
-    if (matches) {
-      return &row;
-    }
-  }
-  return nullptr;
-}
-
-void TDataSet::IndexRemove(const detail::Row& row) {
-  for (const auto& index : FIndexes) {
-    index->Remove(row);
-  }
-}
-
-void TDataSet::IndexAdd(detail::Row& row) {
-  for (const auto& index : FIndexes) {
-    index->Add(row);
-  }
+    return true;
+  });
 }
 
 TBookmark TDataSet::GetBookmark() const {
   CheckActive();
-  if (FState == TDataSetState::dsInsert || FRows.Count() == 0) {
+  if (FState == TDataSetState::dsInsert || FCurrent == nullptr) {
     return {};
   }
-  return {FRows.At(FCursor).Id};
+  return {FCurrent->Id, FCurrent->Data.StorageKey, FOpening};
 }
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
   CheckBrowseMode();
-  const detail::Row* row = bookmark.RowId == 0 ? nullptr : FRows.FindById(bookmark.RowId);
-  if (row == nullptr) {
+  if (!BookmarkValid(bookmark)) {
     throw EDatabaseError("Record not found");
   }
-  MoveTo(row->Position, false, false);
+  MoveToRow(*FRows->Find(bookmark.Key));
   Scrolled();
 }
 
 bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
-  return GetActive() && bookmark.RowId != 0 && FRows.FindById(bookmark.RowId) != nullptr;
+  if (!GetActive() || bookmark.RowId == 0 || bookmark.Opening != FOpening) {
+    return false;
+  }
+  const detail::Row* row = FRows->Find(bookmark.Key);
+  return row != nullptr && row->Id == bookmark.RowId;
 }
 
 // ---------------------------------------------------------------------------------------------

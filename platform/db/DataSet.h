@@ -1,7 +1,9 @@
 // TDataSet: a cursor over the records of one table, with the states a data-set library has
 // (inactive, browse, edit, insert), typed fields, key lookup, bookmarks and the events a host
-// binds. While open a data set holds every record of its table; a derived class is the storage
-// that reads them at open and writes each posted or deleted record (in memory, or a SQLite table).
+// binds. While open a data set shows one version of its table's records, as its storage gives it
+// (a derived class is the storage: in memory, or a SQLite table); the version is immutable and may
+// be shared with other data sets, so a data set of its own holds only its cursor, its bookmarks
+// and the record being edited or inserted.
 //
 // Rules every data set keeps:
 // - An operation in the wrong state raises EDatabaseError and changes nothing ("Cannot perform
@@ -12,6 +14,17 @@
 //   insert mode with the values as they were entered, to be corrected or cancelled.
 // - Post runs BeforePost, then the listeners (TDataSetListener), then the storage, then AfterPost.
 //   When the storage refuses the record, the listeners hear of it before the error goes on.
+// - Open, First, Last, Locate, Edit, Delete and Refresh first catch up with every change the
+//   storage committed since the data set last looked (other connections' and processes' too);
+//   Next, Prior, Eof and reading fields never do, so a walk sees one version. A data set with a
+//   pending edit or insert never catches up, so what was typed stays; its Post writes, then shows
+//   the storage's records as they are after the write.
+// - Catching up keeps the cursor and bookmarks on their record while it exists; when the record is
+//   gone the cursor stands on the record after it (on the last one, at Eof, when none follows).
+//   Edit and Delete of a record that is gone then raise "Record not found or changed by another
+//   user", as does a post or delete that the storage finds changed since it was read.
+// - Records stand in the storage's order (memory: the order of their first post; SQLite: rowid
+//   order). A record being inserted stands where Append or Insert put it until it is posted.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +43,10 @@
 #include "platform/rtl/Strings.h"
 
 namespace db {
+
+// What an edit, a delete or a post raises when its record was removed or changed by another
+// connection since the data set read it.
+inline constexpr const char* kRecordChanged = "Record not found or changed by another user";
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -53,7 +70,9 @@ class TLocateOptions {
 // A remembered record of an open data set. It stays valid while that record exists; after the
 // record is deleted or the data set closed, GotoBookmark raises and BookmarkValid answers false.
 struct TBookmark {
-  uint64_t RowId = 0;  // 0: no record
+  uint64_t RowId = 0;  // the record's identity; 0: no record
+  int64_t Key = 0;     // its storage key
+  uint64_t Opening = 0;
   friend bool operator==(const TBookmark&, const TBookmark&) = default;
 };
 
@@ -131,8 +150,7 @@ class TDataSet : public rtl::TComponent {
 
   // --- Editing.
   // Starts a new record at the end (Append) or before the current record (Insert); OnNewRecord
-  // may fill it. A record posted by Insert stands where it was inserted until the data set is
-  // reopened, which shows the records in the storage's order.
+  // may fill it. Once posted the record stands in the storage's order.
   void Append();
   void Insert();
   // Starts editing the current record (nothing happens while already editing or inserting).
@@ -161,6 +179,14 @@ class TDataSet : public rtl::TComponent {
   std::optional<std::string> FindOtherKey(std::string_view keyField, std::string_view key,
                                           TKeyFold fold = nullptr);
 
+  // Catches up with the storage's committed changes (see the rules above); with a pending edit or
+  // insert it changes nothing.
+  void Refresh();
+  // A number that changes whenever the stored table changes, by anyone, and stays the same while
+  // it does not: costs next to nothing then, needs no open data set, reads no records. A host
+  // that keeps something it computed from the table compares it to know when to compute again.
+  virtual uint64_t GetStorageVersion() = 0;
+
   TBookmark GetBookmark() const;
   // Raises "Record not found" for a bookmark whose record no longer exists.
   void GotoBookmark(const TBookmark& bookmark);
@@ -188,17 +214,33 @@ class TDataSet : public rtl::TComponent {
   void SetOnNewRecord(const TDataSetNotifyEvent& value) { FOnNewRecord = value; }
 
  protected:
-  // --- The storage. Each hook either succeeds or raises EDatabaseError having changed nothing.
-  // Fills GetFieldDefs() with the structure and `rows` with every stored record, in order.
-  virtual void ReadStorage(std::vector<TRecordData>& rows) = 0;
+  // --- The storage. Each hook either succeeds or raises EDatabaseError having changed nothing;
+  // a write gives the records to show after it: the storage's current ones, which hold the
+  // record as stored.
+  // Fills GetFieldDefs() with the structure and gives every stored record.
+  virtual detail::RowSetPtr ReadStorage() = 0;
+  // The records as the storage holds them now: `shown` itself while nothing changed. Called at
+  // every operation that catches up, so it must be cheap then.
+  virtual detail::RowSetPtr LatestRows(const detail::RowSetPtr& shown) { return shown; }
   // Stores a new record. `assigned` tells which fields were written; the storage may set what it
   // stored into `record` (defaults, generated keys) and sets its StorageKey.
-  virtual void InsertStored(TRecordData& record, const std::vector<bool>& assigned) = 0;
-  // Stores the changed fields of `record`, identified by its StorageKey.
-  virtual void UpdateStored(TRecordData& record, const std::vector<bool>& changed) = 0;
-  virtual void DeleteStored(const TRecordData& record) = 0;
+  virtual detail::RowSetPtr InsertStored(TRecordData& record,
+                                         const std::vector<bool>& assigned) = 0;
+  // Stores the changed fields of `record`, identified by its StorageKey, when the stored record
+  // still holds the `old` values of those fields; raises kRecordChanged otherwise.
+  virtual detail::RowSetPtr UpdateStored(TRecordData& record, const TRecordData& old,
+                                         const std::vector<bool>& changed) = 0;
+  // Deletes `record` when it is stored as it was read; raises kRecordChanged otherwise.
+  virtual detail::RowSetPtr DeleteStored(const TRecordData& record) = 0;
+  // The version `shown` with an index for `spec` (of the same version).
+  virtual detail::RowSetPtr IndexedRows(const detail::RowSetPtr& shown,
+                                        const detail::KeySpec& spec) {
+    return shown->WithIndex(spec);
+  }
   // Brings GetFieldDefs() up to date for a closed data set; the base keeps them as they are.
   virtual void UpdateFieldDefs() {}
+  // The records shown; null while closed.
+  const detail::RowSetPtr& ShownRows() const { return FRows; }
 
   // Raises "Cannot perform this operation on an open dataset" when open.
   void CheckInactive() const;
@@ -216,12 +258,20 @@ class TDataSet : public rtl::TComponent {
   void ClearState();
   void StartNewRecord(size_t position);
   void PostPending();
-  void ApplyPostedInsert();
-  void ApplyPostedEdit();
   // Calls `notify` for each listener in the order added, skipping one that an earlier one removed.
   void NotifyListeners(const std::function<void(TDataSetListener&)>& notify);
   void MoveTo(size_t position, bool eof, bool bof);
+  // Moves to `row`, one of the rows shown.
+  void MoveToRow(const detail::Row& row);
   void Scrolled();
+  // Shows the storage's latest records when they changed (browse mode only).
+  void CatchUp();
+  // Catches up before an operation on the current record; raises kRecordChanged when the record
+  // the cursor stood on is gone.
+  void CatchUpOnCurrent();
+  // Shows `rows`, the cursor following its record.
+  void ShowRows(detail::RowSetPtr rows);
+  size_t RowCount() const { return FRows->Count(); }
 
   // Field access from TField.
   const rtl::Variant& FieldValue(int index) const;
@@ -231,17 +281,19 @@ class TDataSet : public rtl::TComponent {
 
   // Locate.
   std::vector<int> KeyFieldIndexes(std::string_view keyFields) const;
-  detail::KeyIndex& IndexFor(const detail::KeySpec& spec);
-  detail::Row* FindExact(const detail::KeySpec& spec, const std::vector<rtl::Variant>& values);
-  detail::Row* FindPartial(const detail::KeySpec& spec, const std::vector<rtl::Variant>& values);
-  void IndexRemove(const detail::Row& row);
-  void IndexAdd(detail::Row& row);
+  // The shown rows' index for `spec`, added to them first when they have none.
+  const detail::KeyIndex& IndexOf(const detail::KeySpec& spec);
+  const detail::Row* FindExact(const detail::KeySpec& spec,
+                               const std::vector<rtl::Variant>& values);
+  const detail::Row* FindPartial(const detail::KeySpec& spec,
+                                 const std::vector<rtl::Variant>& values) const;
 
   TFieldDefs FFieldDefs{this};
   std::vector<std::unique_ptr<TField>> FFields;
   std::vector<TFieldType> FFieldTypes;
-  detail::RowStore FRows;
-  std::vector<std::unique_ptr<detail::KeyIndex>> FIndexes;
+  detail::RowSetPtr FRows;                // the version shown; null while closed
+  const detail::Row* FCurrent = nullptr;  // the row at the cursor, in FRows; null when empty
+  uint64_t FOpening = 0;                  // counts openings, so bookmarks end with theirs
 
   TDataSetState FState = TDataSetState::dsInactive;
   size_t FCursor = 0;

@@ -1,5 +1,5 @@
-// The in-memory table behind TMemDataSet: records keyed by a counter, so that key order is the
-// order of their first post.
+// The in-memory table behind TMemDataSet: one row set, replaced by a newer version on every write.
+// Records are keyed by a counter, so that key order is the order of their first post.
 #include "platform/db/MemDataSet.h"
 
 #include "platform/rtl/ClassBuilder.h"
@@ -24,29 +24,47 @@ std::vector<std::pair<std::string, TFieldType>> TMemDataSet::CurrentStructure() 
   return structure;
 }
 
-void TMemDataSet::ReadStorage(std::vector<TRecordData>& rows) {
+detail::RowSetPtr TMemDataSet::ReadStorage() {
   auto structure = CurrentStructure();
-  if (structure != FStructure) {
-    FTable.clear();
+  if (FTable == nullptr || structure != FStructure) {
+    std::vector<TFieldType> types;
+    for (const auto& column : structure) {
+      types.push_back(column.second);
+    }
+    const uint64_t version = FTable == nullptr ? 0 : FTable->Version() + 1;
+    FTable = detail::RowSet::Make(std::move(types), {}, version);
     FStructure = std::move(structure);
   }
-  rows.reserve(FTable.size());
-  for (const auto& [key, values] : FTable) {
-    rows.push_back(TRecordData{values, key});
-  }
+  return FTable;
 }
 
-void TMemDataSet::InsertStored(TRecordData& record, const std::vector<bool>& /*assigned*/) {
+detail::RowSetPtr TMemDataSet::Stored(const TRecordData& record, uint64_t id) {
+  detail::RowPtr row =
+      id == 0 ? nullptr : std::make_shared<const detail::Row>(detail::Row{record, id});
+  FTable = FTable->With({{record.StorageKey, std::move(row)}}, FTable->Version() + 1);
+  return FTable;
+}
+
+detail::RowSetPtr TMemDataSet::InsertStored(TRecordData& record,
+                                            const std::vector<bool>& /*assigned*/) {
   record.StorageKey = ++FLastKey;
-  FTable.emplace(record.StorageKey, record.Values);
+  return Stored(record, ++FLastRowId);
 }
 
-void TMemDataSet::UpdateStored(TRecordData& record, const std::vector<bool>& /*changed*/) {
-  FTable[record.StorageKey] = record.Values;
+detail::RowSetPtr TMemDataSet::UpdateStored(TRecordData& record, const TRecordData& /*old*/,
+                                            const std::vector<bool>& /*changed*/) {
+  return Stored(record, FTable->Find(record.StorageKey)->Id);
 }
 
-void TMemDataSet::DeleteStored(const TRecordData& record) {
-  FTable.erase(record.StorageKey);
+detail::RowSetPtr TMemDataSet::DeleteStored(const TRecordData& record) {
+  return Stored(record, 0);
+}
+
+detail::RowSetPtr TMemDataSet::IndexedRows(const detail::RowSetPtr& shown,
+                                           const detail::KeySpec& spec) {
+  // Kept on the table, so that later versions keep the index current.
+  FTable = shown->WithIndex(spec);
+  return FTable;
 }
 
 }  // namespace db

@@ -1,13 +1,15 @@
-// The records a data set holds while it is open: the record values a storage reads and writes,
-// the ordered row list with stable row addresses and current positions, and the key indexes that
-// answer Locate without a scan. Only TDataSet and its storages use these.
+// The records a data set shows while it is open: the record values a storage reads and writes, and
+// the row sets that hold them. A row set is one version of a table, its rows in storage-key order,
+// with the key indexes behind exact Locate calls. It never changes once made, so data sets of many
+// sessions can show the same one while each keeps only its cursor; a newer version is made from an
+// older one and the records that changed, sharing every chunk of rows and every index shard that
+// the change did not touch. Only TDataSet and its storages use these.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/db/Fields.h"
@@ -27,35 +29,14 @@ using TKeyFold = std::string (*)(std::string_view text);
 
 namespace detail {
 
-// A record of an open data set. Its address is stable while it exists, so that indexes can point
-// at it; its position follows inserts and deletes before it.
+// A record of a row set. Rows are shared by the versions that hold them unchanged.
 struct Row {
   TRecordData Data;
-  size_t Position = 0;
-  uint64_t Id = 0;  // unique within the data set's life, never reused: what bookmarks hold
+  // The record's identity, what bookmarks hold: kept by newer versions of the record, new for a
+  // record stored anew.
+  uint64_t Id = 0;
 };
-
-class RowStore {
- public:
-  size_t Count() const { return FRows.size(); }
-  Row& At(size_t position) const { return *FRows[position]; }
-  void Reserve(size_t count) { FRows.reserve(count); }
-  // Inserts before `position` (Count() appends) and returns the new row.
-  Row& Insert(size_t position, TRecordData data);
-  void Erase(size_t position);
-  void Clear();
-  // The row with that id, or null when it was deleted or belonged to an earlier opening.
-  Row* FindById(uint64_t id) const;
-
- private:
-  void Renumber(size_t from);
-
-  std::vector<std::unique_ptr<Row>> FRows;
-  // Built on the first bookmark lookup and kept current from then on.
-  mutable std::unordered_map<uint64_t, Row*> FById;
-  mutable bool FByIdBuilt = false;
-  uint64_t FNextId = 1;
-};
+using RowPtr = std::shared_ptr<const Row>;
 
 // The fields a key is made of, whether their text compares without regard to ASCII case, and
 // the mapping their text takes before it is compared (none when null).
@@ -71,25 +52,111 @@ struct KeySpec {
 void AppendKeyPart(std::string& key, TFieldType type, const rtl::Variant& value,
                    const KeySpec& spec);
 
-// A hash index over the rows from the key text of some of their fields.
+class RowSet;
+using RowSetPtr = std::shared_ptr<const RowSet>;
+
+// A hash index over the rows of one row set, from the key text of some of their fields. It is
+// split into shards by hash, each a sorted array, so that a changed row copies one shard only.
 class KeyIndex {
  public:
-  // Indexes every row of `rows`; `types` are the data set's field types.
-  KeyIndex(KeySpec spec, const std::vector<TFieldType>& types, const RowStore& rows);
+  // Indexes every row of `rows`.
+  KeyIndex(KeySpec spec, const RowSet& rows);
 
   const KeySpec& Spec() const { return FSpec; }
   std::string RowKey(const Row& row) const;
-  void Add(Row& row);
-  // Drops `row` under the key of its current values; call before changing them.
-  void Remove(const Row& row);
-  // Of the rows with that key other than `except`, the one that comes first in the data set; null
-  // when none.
-  Row* Find(const std::string& key, const Row* except = nullptr) const;
+  // Of the rows with that key other than `except`, the one that comes first in storage order;
+  // null when none.
+  const Row* Find(const std::string& key, const Row* except = nullptr) const;
+  // Whether an index of `count` rows is better built anew than changed shard by shard.
+  bool Outgrown(size_t count) const;
+  // This index without the `removed` rows and with the `added` ones.
+  std::shared_ptr<const KeyIndex> Changed(const std::vector<const Row*>& removed,
+                                          const std::vector<const Row*>& added) const;
 
  private:
+  struct Entry {
+    uint64_t Hash;
+    int64_t Key;  // the row's storage key: equal hashes sort in storage order
+    const Row* Target;
+  };
+  using Shard = std::vector<Entry>;
+
+  KeyIndex() = default;
+  Entry EntryOf(const Row& row) const;
+  size_t ShardOf(uint64_t hash) const;
+
   KeySpec FSpec;
   std::vector<TFieldType> FTypes;  // of the key's fields, in key order
-  std::unordered_map<std::string, std::vector<Row*>> FRows;
+  int FShardBits = 0;
+  std::vector<std::shared_ptr<const Shard>> FShards;  // null: empty
+};
+
+// One record changed: the record with storage key `Key` is now `Stored`, or is gone when that is
+// null.
+struct RowChange {
+  int64_t Key;
+  RowPtr Stored;
+};
+
+// The rows of one version of a table, in storage-key order, and its indexes.
+class RowSet {
+ public:
+  // `rows` in storage-key order; `types` are the fields' types.
+  static RowSetPtr Make(std::vector<TFieldType> types, std::vector<RowPtr> rows, uint64_t version);
+
+  // The storage's number of this version (a storage orders its versions by it).
+  uint64_t Version() const { return FVersion; }
+  const std::vector<TFieldType>& Types() const { return FTypes; }
+  size_t Count() const { return FEnds.empty() ? 0 : FEnds.back(); }
+  const Row& At(size_t position) const;
+  // The position of the first row whose key is not below `key`; Count() when there is none.
+  size_t LowerBound(int64_t key) const;
+  // The row with that key, or null.
+  const Row* Find(int64_t key) const;
+  // Calls `visit` with each row in order until it answers true; gives that row, or null.
+  template <class F>
+  const Row* FindIf(F&& visit) const {
+    for (const auto& chunk : FChunks) {
+      for (const RowPtr& row : chunk->Rows) {
+        if (visit(*row)) {
+          return row.get();
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  // A newer version: these rows with `changes` applied (in any order; a later change of a key
+  // wins), and every index of these rows kept.
+  RowSetPtr With(std::vector<RowChange> changes, uint64_t version) const;
+  // The index for `spec`, when this version has one.
+  const KeyIndex* Index(const KeySpec& spec) const;
+  // The same version with an index for `spec` besides those it has.
+  RowSetPtr WithIndex(const KeySpec& spec) const;
+  // What this version's indexes are for.
+  std::vector<KeySpec> IndexSpecs() const;
+
+ private:
+  // Rows in key order, with their keys beside them for the binary searches.
+  struct Chunk {
+    explicit Chunk(std::vector<RowPtr> rows);
+    std::vector<RowPtr> Rows;
+    std::vector<int64_t> Keys;
+  };
+
+  RowSet() = default;
+  static std::shared_ptr<RowSet> Build(std::vector<TFieldType> types, std::vector<RowPtr> rows,
+                                       uint64_t version);
+  void SetChunks(std::vector<std::shared_ptr<const Chunk>> chunks);
+  size_t ChunkFor(int64_t key) const;
+  RowSetPtr Rebuilt(const std::vector<RowChange>& changes, uint64_t version) const;
+
+  uint64_t FVersion = 0;
+  std::vector<TFieldType> FTypes;
+  std::vector<std::shared_ptr<const Chunk>> FChunks;  // none empty
+  std::vector<size_t> FEnds;                          // rows up to and including each chunk
+  std::vector<int64_t> FLastKeys;                     // the last key of each chunk
+  std::vector<std::shared_ptr<const KeyIndex>> FIndexes;
 };
 
 }  // namespace detail

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlStatement.h"
@@ -62,7 +63,36 @@ void TSQLiteConnection::SetDatabaseName(const std::string& value) {
   if (GetConnected()) {
     throw EDatabaseError("Cannot change the database of an open connection");
   }
+  if (FStore != nullptr) {
+    throw EDatabaseError("Cannot change the database of a connection to a store");
+  }
   FDatabaseName = value;
+}
+
+void TSQLiteConnection::SetStore(TSQLiteStore* value) {
+  if (value == FStore) {
+    return;
+  }
+  if (GetConnected()) {
+    throw EDatabaseError("Cannot change the store of an open connection");
+  }
+  if (value != nullptr && value->GetDatabaseName() != FDatabaseName && !FDatabaseName.empty()) {
+    throw EDatabaseError("The store is of another database: " + value->GetDatabaseName());
+  }
+  FStore = value;
+  if (FStore != nullptr && FDatabaseName.empty()) {
+    FDatabaseName = FStore->GetDatabaseName();
+  }
+}
+
+TSQLiteStore& TSQLiteConnection::Store() {
+  if (FStore != nullptr) {
+    return *FStore;
+  }
+  if (FOwnStore == nullptr || FOwnStore->GetDatabaseName() != FDatabaseName) {
+    FOwnStore = std::make_unique<TSQLiteStore>(FDatabaseName);
+  }
+  return *FOwnStore;
 }
 
 void TSQLiteConnection::SetBusyTimeout(int value) {
@@ -101,6 +131,7 @@ void TSQLiteConnection::Open() {
   try {
     Configure();
   } catch (...) {
+    FinalizeKept();
     sqlite3_close_v2(FDatabase);
     FDatabase = nullptr;
     throw;
@@ -129,6 +160,7 @@ void TSQLiteConnection::Configure() {
   SwitchToWal();
   Run("PRAGMA synchronous=FULL");
   Run("PRAGMA foreign_keys=ON");
+  Run("PRAGMA recursive_triggers=ON");
 }
 
 void TSQLiteConnection::SwitchToWal() {
@@ -156,7 +188,9 @@ void TSQLiteConnection::Close() {
   for (TDataSet* dataSet : dataSets) {
     dataSet->Close();
   }
-  // Every statement is finalized by its owner's scope, so the handle closes at once.
+  // Every other statement is finalized by its owner's scope, so the handle closes at once.
+  FinalizeKept();
+  FWalIndex = nullptr;
   sqlite3_close_v2(FDatabase);
   FDatabase = nullptr;
 }
@@ -166,8 +200,34 @@ sqlite3* TSQLiteConnection::Handle() {
   return FDatabase;
 }
 
+sqlite3_stmt* TSQLiteConnection::TakeKept(const std::string& sql) {
+  auto found = FKept.find(sql);
+  if (found == FKept.end()) {
+    return nullptr;
+  }
+  sqlite3_stmt* statement = found->second;
+  FKept.erase(found);
+  return statement;
+}
+
+void TSQLiteConnection::Keep(std::string sql, sqlite3_stmt* statement) {
+  // A bound on what a connection keeps: the data layer's statements are a few per table.
+  constexpr size_t kMostKept = 64;
+  if (FDatabase == nullptr || sqlite3_db_handle(statement) != FDatabase ||
+      FKept.size() >= kMostKept || !FKept.try_emplace(std::move(sql), statement).second) {
+    sqlite3_finalize(statement);
+  }
+}
+
+void TSQLiteConnection::FinalizeKept() {
+  for (auto& [sql, statement] : FKept) {
+    sqlite3_finalize(statement);
+  }
+  FKept.clear();
+}
+
 void TSQLiteConnection::Run(std::string_view sql) {
-  SqlStatement statement(*this, sql);
+  SqlStatement statement(*this, sql, TPreparation::Kept);
   while (statement.Step()) {
   }
 }
@@ -215,12 +275,45 @@ bool TSQLiteConnection::InTransaction() const {
   return GetConnected() && sqlite3_get_autocommit(FDatabase) == 0;
 }
 
-void TSQLiteConnection::RollBackSavepoint() {
-  // Cleanup: not counted by the fault countdown. SQLite may already have rolled the whole
-  // transaction back after an I/O error, and then there is no savepoint left to name.
-  if (FDatabase != nullptr) {
-    sqlite3_exec(FDatabase, "ROLLBACK TO post; RELEASE post", nullptr, nullptr, nullptr);
+void TSQLiteConnection::RollBack(bool savepoint) {
+  // Not counted by the fault countdown. SQLite may already have rolled the whole transaction
+  // back after an I/O error, and then there is nothing left to name.
+  if (FDatabase == nullptr || sqlite3_get_autocommit(FDatabase) != 0) {
+    return;
   }
+  sqlite3_exec(FDatabase, savepoint ? "ROLLBACK TO post; RELEASE post" : "ROLLBACK", nullptr,
+               nullptr, nullptr);
+}
+
+void TSQLiteConnection::CatchUp() {
+  const std::vector<TDataSet*> dataSets = FDataSets;
+  for (TDataSet* dataSet : dataSets) {
+    if (dataSet->GetActive()) {
+      dataSet->Refresh();
+    }
+  }
+}
+
+std::optional<uint64_t> TSQLiteConnection::CommitStamp() {
+  // SQLite's WAL index (documented for its unix VFS) starts with a header whose first word is the
+  // format's version and whose third counts the transactions committed; the fifth is the last
+  // frame. The mapping is the connection's own, reached through the VFS's public methods.
+  constexpr uint32_t kWalIndexVersion = 3007000;
+  if (FWalIndex == nullptr && FDatabase != nullptr) {
+    sqlite3_file* file = nullptr;
+    volatile void* region = nullptr;
+    if (sqlite3_file_control(FDatabase, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+        file != nullptr && file->pMethods != nullptr && file->pMethods->iVersion >= 2 &&
+        file->pMethods->xShmMap(file, 0, 32768, 0, &region) == SQLITE_OK) {
+      FWalIndex = static_cast<const volatile uint32_t*>(region);
+    }
+  }
+  if (FWalIndex == nullptr || FWalIndex[0] != kWalIndexVersion) {
+    return std::nullopt;
+  }
+  const uint64_t stamp = (static_cast<uint64_t>(FWalIndex[2]) << 32) | FWalIndex[4];
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return stamp;
 }
 
 void TSQLiteConnection::FailNthCall(int n) {

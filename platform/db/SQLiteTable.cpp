@@ -1,26 +1,18 @@
 // Reading a SQLite table into a data set and writing its posts and deletes back. Writes return
-// the stored row (RETURNING), so the record shows defaults and generated keys exactly as stored.
+// the stored row (RETURNING), so the record shows defaults and generated keys exactly as stored,
+// and the store makes the table's next rows from it without reading it again.
 #include "platform/db/SQLiteTable.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
+#include <optional>
 
 #include "platform/db/SqlStatement.h"
 #include "platform/rtl/ClassBuilder.h"
-#include "platform/rtl/Strings.h"
 
 namespace db {
 namespace {
 
 using rtl::Variant;
-
-struct TypeRule {
-  std::vector<std::string_view> Contains;
-  TFieldType Type;
-};
-
-const char* const kRecordGone = "Record not found or changed by another user";
 
 std::string JoinQuoted(const std::vector<std::string>& names, const std::vector<int>& which,
                        std::string_view suffix) {
@@ -52,31 +44,6 @@ std::string Placeholders(size_t count) {
 }
 
 }  // namespace
-
-TFieldType FieldTypeOfDeclaredType(std::string_view declaredType) {
-  using enum TFieldType;
-  static const std::vector<TypeRule> rules = {
-      {{"BOOL"}, ftBoolean},
-      {{"DATETIME", "TIMESTAMP"}, ftDateTime},
-      {{"DATE"}, ftDate},
-      {{"TIME"}, ftTime},
-      {{"BIGINT", "BIG INT", "INT8", "LARGEINT"}, ftLargeint},
-      {{"INT"}, ftInteger},
-      {{"NCHAR", "NVARCHAR", "NATIONAL"}, ftWideString},
-      {{"MEMO", "CLOB"}, ftMemo},
-      {{"CHAR", "TEXT", "STR"}, ftString},
-      {{"REAL", "FLOA", "DOUB", "NUMERIC", "DECIMAL"}, ftFloat},
-  };
-  const std::string upper = rtl::UpperCase(declaredType);
-  for (const TypeRule& rule : rules) {
-    for (std::string_view text : rule.Contains) {
-      if (upper.find(text) != std::string::npos) {
-        return rule.Type;
-      }
-    }
-  }
-  return ftString;
-}
 
 const rtl::TClassInfo& TSQLiteTable::StaticClassInfo() {
   static const rtl::TClassInfo info =
@@ -134,152 +101,129 @@ TSQLiteConnection& TSQLiteTable::RequireConnection() const {
 }
 
 void TSQLiteTable::UpdateFieldDefs() {
-  TSQLiteConnection& connection = RequireConnection();
-  // The table's name is a value here, not part of the statement.
-  SqlStatement info(connection, "SELECT name, type FROM pragma_table_info(?1)");
-  info.Bind(1, FTableName);
-  std::vector<std::string> columns;
-  std::vector<TFieldType> types;
-  while (info.Step()) {
-    columns.push_back(info.ColumnText(0));
-    types.push_back(FieldTypeOfDeclaredType(info.ColumnText(1)));
-  }
-  if (columns.empty()) {
-    throw EDatabaseError("no such table: " + FTableName);
-  }
-  // A column may itself be called rowid; SQLite then still offers the rowid by its other names.
-  std::string rowId;
-  for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-    if (std::none_of(columns.begin(), columns.end(),
-                     [&](const std::string& c) { return rtl::SameText(c, alias); })) {
-      rowId = alias;
-      break;
-    }
-  }
-  if (rowId.empty()) {
-    throw EDatabaseError("Table '" + FTableName + "' hides its rowid behind columns of its names");
-  }
+  detail::TableShape shape = detail::TableShape::Read(RequireConnection(), FTableName);
   TFieldDefs& defs = GetFieldDefs();
   defs.Clear();
-  std::vector<int> all;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    defs.Add(columns[i], types[i]);
-    all.push_back(static_cast<int>(i));
+  for (size_t i = 0; i < shape.Columns.size(); ++i) {
+    defs.Add(shape.Columns[i], shape.Types[i]);
   }
-  FResultList = rowId + ", " + JoinQuoted(columns, all, "");
-  FRowId = std::move(rowId);
-  FColumns = std::move(columns);
-  FTypes = std::move(types);
+  FShape = std::move(shape);
 }
 
-void TSQLiteTable::ReadStorage(std::vector<TRecordData>& rows) {
+detail::RowSetPtr TSQLiteTable::ReadStorage() {
   TSQLiteConnection& connection = RequireConnection();
   UpdateFieldDefs();
-  SqlStatement select(connection, "SELECT " + FResultList + " FROM " + QuoteIdentifier(FTableName) +
-                                      " ORDER BY " + FRowId);
-  while (select.Step()) {
-    rows.push_back(ReadRecord(select));
-  }
+  FFeed = &connection.Store().Feed(FTableName);
+  return FFeed->Open(connection, FShape);
 }
 
-TRecordData TSQLiteTable::ReadRecord(const SqlStatement& statement) const {
-  TRecordData record;
-  record.StorageKey = statement.ColumnInt64(0);
-  record.Values.reserve(FTypes.size());
-  for (size_t field = 0; field < FTypes.size(); ++field) {
-    record.Values.push_back(ReadValue(statement, static_cast<int>(field) + 1, field));
-  }
-  return record;
+detail::RowSetPtr TSQLiteTable::LatestRows(const detail::RowSetPtr& shown) {
+  return FFeed->Latest(RequireConnection(), shown);
 }
 
-Variant TSQLiteTable::ReadValue(const SqlStatement& statement, int column, size_t field) const {
-  const TFieldType type = FTypes[field];
-  const int storage = statement.ColumnType(column);
-  // The usual pairs of storage class and field type, without a detour through conversion.
-  if (storage == SQLITE_NULL) {
-    return Variant::Null();
-  }
-  if (IsTextType(type)) {
-    return statement.ColumnText(column);
-  }
-  if (storage == SQLITE_INTEGER &&
-      (type == TFieldType::ftInteger || type == TFieldType::ftLargeint)) {
-    return statement.ColumnInt64(column);
-  }
-  try {
-    return ToFieldValue(type, statement.Column(column), FColumns[field]);
-  } catch (const EDatabaseError& e) {
-    throw EDatabaseError(e.Message() + " (row " + std::to_string(statement.ColumnInt64(0)) +
-                         " of table '" + FTableName + "')");
-  }
+detail::RowSetPtr TSQLiteTable::IndexedRows(const detail::RowSetPtr& shown,
+                                            const detail::KeySpec& spec) {
+  return FFeed->WithIndex(shown, spec);
 }
 
-std::vector<Variant> TSQLiteTable::StorageValues(const TRecordData& record,
-                                                 const std::vector<int>& fields) const {
-  std::vector<Variant> values;
-  for (int field : fields) {
-    const TFieldType type = FTypes[static_cast<size_t>(field)];
-    const Variant& value = record.Values[static_cast<size_t>(field)];
-    if (value.IsNull() || IsTextType(type)) {
-      values.push_back(value);
-    } else if (type == TFieldType::ftBoolean) {
-      values.emplace_back(static_cast<int64_t>(value.AsBoolean() ? 1 : 0));
-    } else if (type == TFieldType::ftDate || type == TFieldType::ftTime ||
-               type == TFieldType::ftDateTime) {
-      values.emplace_back(FieldValueText(type, value));
-    } else {
-      values.push_back(value);
+uint64_t TSQLiteTable::GetStorageVersion() {
+  TSQLiteConnection& connection = RequireConnection();
+  detail::TableFeed& feed = GetActive() ? *FFeed : connection.Store().Feed(FTableName);
+  return feed.Version(connection);
+}
+
+void TSQLiteTable::CheckUnchanged(const TRecordData& expected, const std::vector<int>& compared) {
+  SqlStatement select(RequireConnection(), FShape.SelectAll() + " WHERE " + FShape.RowId + " = ?1",
+                      TPreparation::Kept);
+  select.Bind(1, expected.StorageKey);
+  if (!select.Step()) {
+    throw EDatabaseError(kRecordChanged);
+  }
+  for (const int field : compared) {
+    const auto index = static_cast<size_t>(field);
+    if (!(FShape.ReadValue(select, field + 1, index) == expected.Values[index])) {
+      throw EDatabaseError(kRecordChanged);
     }
   }
-  return values;
 }
 
 TRecordData TSQLiteTable::WriteReturning(const std::string& sql,
                                          const std::vector<Variant>& params) {
-  TSQLiteConnection& connection = RequireConnection();
-  TRecordData stored;
-  connection.WriteAtomically([&] {
-    SqlStatement statement(connection, sql);
-    for (size_t i = 0; i < params.size(); ++i) {
-      statement.Bind(static_cast<int>(i) + 1, params[i]);
-    }
-    if (!statement.Step()) {
-      throw EDatabaseError(kRecordGone);
-    }
-    stored = ReadRecord(statement);
-    // The statement completes, and reports any late failure, only when stepped to its end.
-    while (statement.Step()) {
-    }
-  });
+  SqlStatement statement(RequireConnection(), sql, TPreparation::Kept);
+  for (size_t i = 0; i < params.size(); ++i) {
+    statement.Bind(static_cast<int>(i) + 1, params[i]);
+  }
+  if (!statement.Step()) {
+    throw EDatabaseError(kRecordChanged);
+  }
+  TRecordData stored = FShape.ReadRecord(statement);
+  // The statement completes, and reports any late failure, only when stepped to its end.
+  while (statement.Step()) {
+  }
   return stored;
 }
 
-void TSQLiteTable::InsertStored(TRecordData& record, const std::vector<bool>& assigned) {
-  const std::vector<int> fields = AssignedFields(assigned);
-  std::vector<Variant> params = StorageValues(record, fields);
-  const std::string target = QuoteIdentifier(FTableName);
-  const std::string sql = fields.empty()
-                              ? "INSERT INTO " + target + " DEFAULT VALUES RETURNING " + FResultList
-                              : "INSERT INTO " + target + " (" + JoinQuoted(FColumns, fields, "") +
-                                    ") VALUES (" + Placeholders(fields.size()) + ") RETURNING " +
-                                    FResultList;
-  record = WriteReturning(sql, params);
+detail::RowSetPtr TSQLiteTable::Write(const std::string& sql, const std::vector<Variant>& params,
+                                      const TRecordData* expected, const std::vector<int>& compared,
+                                      bool deletes, TRecordData& stored) {
+  TSQLiteConnection& connection = RequireConnection();
+  detail::TableFeed& feed = *FFeed;
+  const auto write = [&] {
+    if (expected != nullptr) {
+      CheckUnchanged(*expected, compared);
+    }
+    stored = WriteReturning(sql, params);
+  };
+  const detail::RowSetPtr& shown = ShownRows();
+  if (connection.InTransaction()) {
+    // Not committed yet: shown to this data set only, until the host's transaction ends.
+    connection.WriteAtomically(write);
+    return shown->With({{stored.StorageKey, deletes ? nullptr : feed.MakeRow(shown.get(), stored)}},
+                       shown->Version());
+  }
+  std::optional<detail::PendingRows> next;
+  connection.WriteAtomically([&] {
+    const uint64_t before = feed.VersionIn(connection);
+    write();
+    next.emplace(
+        feed.AfterWrite(connection, {before, 0, stored.StorageKey, deletes ? nullptr : &stored}));
+  });
+  return next->Publish();
 }
 
-void TSQLiteTable::UpdateStored(TRecordData& record, const std::vector<bool>& changed) {
+detail::RowSetPtr TSQLiteTable::InsertStored(TRecordData& record,
+                                             const std::vector<bool>& assigned) {
+  const std::vector<int> fields = AssignedFields(assigned);
+  const std::string target = QuoteIdentifier(FTableName);
+  const std::string sql =
+      fields.empty()
+          ? "INSERT INTO " + target + " DEFAULT VALUES RETURNING " + FShape.ResultList
+          : "INSERT INTO " + target + " (" + JoinQuoted(FShape.Columns, fields, "") + ") VALUES (" +
+                Placeholders(fields.size()) + ") RETURNING " + FShape.ResultList;
+  return Write(sql, FShape.StorageValues(record, fields), nullptr, {}, false, record);
+}
+
+detail::RowSetPtr TSQLiteTable::UpdateStored(TRecordData& record, const TRecordData& old,
+                                             const std::vector<bool>& changed) {
   const std::vector<int> fields = AssignedFields(changed);
-  std::vector<Variant> params = StorageValues(record, fields);
+  std::vector<Variant> params = FShape.StorageValues(record, fields);
   params.emplace_back(record.StorageKey);
   const std::string sql = "UPDATE " + QuoteIdentifier(FTableName) + " SET " +
-                          JoinQuoted(FColumns, fields, " = ?") + " WHERE " + FRowId + " = ?" +
-                          std::to_string(params.size()) + " RETURNING " + FResultList;
-  record = WriteReturning(sql, params);
+                          JoinQuoted(FShape.Columns, fields, " = ?") + " WHERE " + FShape.RowId +
+                          " = ?" + std::to_string(params.size()) + " RETURNING " +
+                          FShape.ResultList;
+  return Write(sql, params, &old, fields, false, record);
 }
 
-void TSQLiteTable::DeleteStored(const TRecordData& record) {
-  const std::string sql = "DELETE FROM " + QuoteIdentifier(FTableName) + " WHERE " + FRowId +
-                          " = ?1 RETURNING " + FResultList;
-  WriteReturning(sql, {Variant(record.StorageKey)});
+detail::RowSetPtr TSQLiteTable::DeleteStored(const TRecordData& record) {
+  const std::string sql = "DELETE FROM " + QuoteIdentifier(FTableName) + " WHERE " + FShape.RowId +
+                          " = ?1 RETURNING " + FShape.ResultList;
+  std::vector<int> every(FShape.Columns.size());
+  for (size_t i = 0; i < every.size(); ++i) {
+    every[i] = static_cast<int>(i);
+  }
+  TRecordData stored;
+  return Write(sql, {Variant(record.StorageKey)}, &record, every, true, stored);
 }
 
 }  // namespace db

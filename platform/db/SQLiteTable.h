@@ -1,9 +1,17 @@
 // TSQLiteTable: a data set over one table of a SQLite database. At open it reads the table's
-// columns with their declared types into fields and its rows in rowid order. Each post of an
-// insert is one INSERT, each post of an edit one UPDATE of the changed columns by rowid, each
-// delete one DELETE by rowid: each its own transaction, committed before the call returns, with
-// every value bound as a parameter and every name quoted. A statement SQLite refuses raises
+// columns with their declared types into fields, and shows the table's rows in rowid order as its
+// connection's store holds them: one copy for every data set over the table (SQLiteStore.h).
+// Each post of an insert is one INSERT, each post of an edit one UPDATE of the changed columns by
+// rowid, each delete one DELETE by rowid: each its own transaction, committed before the call
+// returns, with every value bound as a parameter and every name quoted. An edit or a delete first
+// reads the stored record inside its transaction and refuses, changing nothing, with "Record not
+// found or changed by another user" when the record is gone or a column it changes (every column,
+// for a delete) no longer holds the value the data set read. A statement SQLite refuses raises
 // ESQLiteError with SQLite's message and leaves data set and database as they were.
+//
+// Inside a host's transaction a table shows its own posts at once and others' changes after the
+// commit (the store cannot share rows that are not committed); after a rollback it shows the
+// database again at its next operation that catches up.
 //
 // Declared column type to field type, by the first rule whose text the upper-cased declared type
 // contains:
@@ -29,17 +37,13 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/SQLiteConnection.h"
+#include "platform/db/TableShape.h"
 
 namespace db {
-
-class SqlStatement;
-
-TFieldType FieldTypeOfDeclaredType(std::string_view declaredType);
 
 class TSQLiteTable : public TDataSet {
   RTL_CLASS(TSQLiteTable)
@@ -57,34 +61,39 @@ class TSQLiteTable : public TDataSet {
 
   void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
 
+  // The table's version in its store's journal (TSQLiteStore::TableVersion).
+  uint64_t GetStorageVersion() override;
+
  protected:
   // Opens the connection when it is not yet connected.
-  void ReadStorage(std::vector<TRecordData>& rows) override;
-  void InsertStored(TRecordData& record, const std::vector<bool>& assigned) override;
-  void UpdateStored(TRecordData& record, const std::vector<bool>& changed) override;
-  void DeleteStored(const TRecordData& record) override;
+  detail::RowSetPtr ReadStorage() override;
+  detail::RowSetPtr LatestRows(const detail::RowSetPtr& shown) override;
+  detail::RowSetPtr InsertStored(TRecordData& record, const std::vector<bool>& assigned) override;
+  detail::RowSetPtr UpdateStored(TRecordData& record, const TRecordData& old,
+                                 const std::vector<bool>& changed) override;
+  detail::RowSetPtr DeleteStored(const TRecordData& record) override;
+  detail::RowSetPtr IndexedRows(const detail::RowSetPtr& shown,
+                                const detail::KeySpec& spec) override;
   // Reads the table's columns.
   void UpdateFieldDefs() override;
 
  private:
   TSQLiteConnection& RequireConnection() const;
-  // Runs a statement that returns the row it wrote (RETURNING) as its own transaction and gives
-  // that row; a statement that matched no row raises "Record not found or changed by another
-  // user".
+  // Runs `sql`, which writes one row and returns it (RETURNING), as a transaction of its own
+  // after checking that the stored record still holds `expected`'s values of `compared` (none
+  // for an insert), and gives the records to show. `stored` receives the returned row.
+  detail::RowSetPtr Write(const std::string& sql, const std::vector<rtl::Variant>& params,
+                          const TRecordData* expected, const std::vector<int>& compared,
+                          bool deletes, TRecordData& stored);
+  void CheckUnchanged(const TRecordData& expected, const std::vector<int>& compared);
   TRecordData WriteReturning(const std::string& sql, const std::vector<rtl::Variant>& params);
-  TRecordData ReadRecord(const SqlStatement& statement) const;
-  rtl::Variant ReadValue(const SqlStatement& statement, int column, size_t field) const;
-  // The values of `fields` of `record` in their stored forms.
-  std::vector<rtl::Variant> StorageValues(const TRecordData& record,
-                                          const std::vector<int>& fields) const;
 
   TSQLiteConnection* FConnection = nullptr;
   std::string FTableName;
   // The table as read by the last UpdateFieldDefs.
-  std::vector<std::string> FColumns;
-  std::vector<TFieldType> FTypes;
-  std::string FRowId;       // the name that reaches the rowid without meeting a column
-  std::string FResultList;  // rowid and every column, quoted, as SELECT and RETURNING list them
+  detail::TableShape FShape;
+  // The store's feed of the table, set at open: the connection and its store stay while open.
+  detail::TableFeed* FFeed = nullptr;
 };
 
 }  // namespace db

@@ -9,11 +9,19 @@
 
 namespace db {
 
-SqlStatement::SqlStatement(TSQLiteConnection& connection, std::string_view sql)
+SqlStatement::SqlStatement(TSQLiteConnection& connection, std::string_view sql,
+                           TPreparation preparation)
     : FConnection(connection) {
   sqlite3* database = connection.Handle();
   if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
     throw EDatabaseError("SQL text too long");
+  }
+  if (preparation == TPreparation::Kept) {
+    FKeptAs = sql;
+    FStatement = connection.TakeKept(FKeptAs);
+    if (FStatement != nullptr) {
+      return;
+    }
   }
   if (FConnection.ShouldFail()) {
     Check(SQLITE_IOERR, true);
@@ -25,7 +33,12 @@ SqlStatement::SqlStatement(TSQLiteConnection& connection, std::string_view sql)
 }
 
 SqlStatement::~SqlStatement() {
-  sqlite3_finalize(FStatement);
+  if (FKeptAs.empty() || FStatement == nullptr) {
+    sqlite3_finalize(FStatement);
+  } else {
+    Reset();
+    FConnection.Keep(std::move(FKeptAs), FStatement);
+  }
 }
 
 void SqlStatement::Check(int rc, bool injected) const {

@@ -1,7 +1,8 @@
-// One prepared SQLite statement of a connection, finalized when it goes out of scope. Values are
-// bound by position and read back by column as the storage classes SQLite has (Null, integer,
-// float, text). Every call that can fail goes through the connection's fault countdown and
-// raises ESQLiteError with SQLite's message.
+// One prepared SQLite statement of a connection, finalized when it goes out of scope, or, for a
+// statement the data layer runs again and again, kept by the connection for the next use of the
+// same text. Values are bound by position and read back by column as the storage classes SQLite
+// has (Null, integer, float, text). Every call that can fail goes through the connection's fault
+// countdown and raises ESQLiteError with SQLite's message.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +17,16 @@ namespace db {
 
 class TSQLiteConnection;
 
+// Kept: the connection keeps the prepared statement when this one ends and hands it to the next
+// statement of the same text (which must be one statement alone).
+enum class TPreparation { Once, Kept };
+
 class SqlStatement {
  public:
   // Prepares the first statement of `sql`; Tail() is the text after it. A text of blanks and
   // comments prepares nothing (IsEmpty).
-  SqlStatement(TSQLiteConnection& connection, std::string_view sql);
+  SqlStatement(TSQLiteConnection& connection, std::string_view sql,
+               TPreparation preparation = TPreparation::Once);
   SqlStatement(const SqlStatement&) = delete;
   SqlStatement& operator=(const SqlStatement&) = delete;
   ~SqlStatement();
@@ -50,6 +56,7 @@ class SqlStatement {
   TSQLiteConnection& FConnection;
   sqlite3_stmt* FStatement = nullptr;
   std::string_view FTail;
+  std::string FKeptAs;  // the text the connection keeps it under; empty when not kept
 };
 
 }  // namespace db

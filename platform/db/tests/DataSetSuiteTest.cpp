@@ -1,6 +1,9 @@
 // The cursor and the state machine, run over both data-set kinds: every operation in every state
-// with its result or error, walking, lookup, bookmarks, events, listeners and persistence.
+// with its result or error, walking, lookup, bookmarks, events, listeners and persistence; then,
+// for SQLite, what other writers commit: when it shows, and which of their changes refuse ours.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -82,6 +85,7 @@ enum class Op {
   Cancel,
   Delete,
   Locate,
+  Refresh,
   Read,
   Write
 };
@@ -112,6 +116,7 @@ const StateCase kStateCases[] = {
     {Start::Closed, Op::Cancel, kClosed},
     {Start::Closed, Op::Delete, kClosed},
     {Start::Closed, Op::Locate, kClosed},
+    {Start::Closed, Op::Refresh, kClosed},
     {Start::Closed, Op::Read, kClosed},
     {Start::Closed, Op::Write, kClosed},
 
@@ -128,6 +133,7 @@ const StateCase kStateCases[] = {
     {Start::Empty, Op::Cancel, "browse 0 @0 - eof bof []"},
     {Start::Empty, Op::Delete, kEmpty},
     {Start::Empty, Op::Locate, "browse 0 @0 - eof bof [] (not found)"},
+    {Start::Empty, Op::Refresh, "browse 0 @0 - eof bof []"},
     {Start::Empty, Op::Read, "browse 0 @0 - eof bof []"},
     {Start::Empty, Op::Write, kNotEditing},
 
@@ -144,6 +150,7 @@ const StateCase kStateCases[] = {
     {Start::Browsing, Op::Cancel, "browse 3 @2 bob [ann bob cid]"},
     {Start::Browsing, Op::Delete, "browse 2 @2 cid [ann cid]"},
     {Start::Browsing, Op::Locate, "browse 3 @3 cid [ann bob cid]"},
+    {Start::Browsing, Op::Refresh, "browse 3 @2 bob [ann bob cid]"},
     {Start::Browsing, Op::Read, "browse 3 @2 bob [ann bob cid]"},
     {Start::Browsing, Op::Write, kNotEditing},
 
@@ -160,6 +167,7 @@ const StateCase kStateCases[] = {
     {Start::Editing, Op::Cancel, "browse 3 @2 bob [ann bob cid]"},
     {Start::Editing, Op::Delete, "browse 2 @2 cid [ann cid]"},
     {Start::Editing, Op::Locate, "browse 3 @3 cid [ann bea cid]"},
+    {Start::Editing, Op::Refresh, "edit 3 @2 bea"},
     {Start::Editing, Op::Read, "edit 3 @2 bea"},
     {Start::Editing, Op::Write, "edit 3 @2 zed"},
 
@@ -176,6 +184,7 @@ const StateCase kStateCases[] = {
     {Start::Inserting, Op::Cancel, "browse 3 @2 bob [ann bob cid]"},
     {Start::Inserting, Op::Delete, "browse 3 @2 bob [ann bob cid]"},
     {Start::Inserting, Op::Locate, "browse 4 @3 cid [ann bob cid dan]"},
+    {Start::Inserting, Op::Refresh, "insert 3 @4 dan"},
     {Start::Inserting, Op::Read, "insert 3 @4 dan"},
     {Start::Inserting, Op::Write, "insert 3 @4 zed"},
 };
@@ -219,6 +228,7 @@ std::string Apply(TDataSet& data, Op op) {
       {Op::Post, [&] { data.Post(); }},
       {Op::Cancel, [&] { data.Cancel(); }},
       {Op::Delete, [&] { data.Delete(); }},
+      {Op::Refresh, [&] { data.Refresh(); }},
       {Op::Read, [&] { (void)data.FieldByName("Name")->GetAsString(); }},
       {Op::Write, [&] { data.FieldByName("Name")->SetAsString("zed"); }},
   };
@@ -290,8 +300,9 @@ TYPED_TEST(DataSetSuite, PostedRecordsSurviveReopenInStorageOrder) {
   this->Name().SetAsString("zoe");
   this->FData.FieldByName("Active")->SetAsBoolean(true);
   this->FData.FieldByName("Born")->SetAsString("2001-02-03");
+  EXPECT_EQ(this->FData.GetRecNo(), 1) << "a record being inserted stands where it was inserted";
   this->FData.Post();
-  EXPECT_EQ(Join(Names(this->FData)), "zoe ann bob cid");  // where it was inserted, while open
+  EXPECT_EQ(Join(Names(this->FData)), "ann bob cid zoe") << "once posted, in storage order";
   ASSERT_TRUE(this->FData.Locate("Name", "bob"));
   this->FData.Edit();
   this->Name().SetAsString("bea");
@@ -404,14 +415,18 @@ TYPED_TEST(DataSetSuite, LocateIndexFollowsPostsAndDeletes) {
   this->FData.Insert();
   this->Name().SetAsString("eve");
   this->FData.Post();
-  ASSERT_TRUE(this->FData.Locate("Name", "cid"));
-  EXPECT_EQ(this->FData.GetRecNo(), 4) << "positions follow the insert before them";
   ASSERT_TRUE(this->FData.Locate("Name", "eve"));
-  EXPECT_EQ(this->FData.GetRecNo(), 1);
+  EXPECT_EQ(this->FData.GetRecNo(), 4);
+  ASSERT_TRUE(this->FData.Locate("Name", "ann"));
+  this->FData.Delete();
+  EXPECT_FALSE(this->FData.Locate("Name", "ann"));
+  ASSERT_TRUE(this->FData.Locate("Name", "cid"));
+  EXPECT_EQ(this->FData.GetRecNo(), 2) << "positions follow the delete before them";
+  ASSERT_TRUE(this->FData.Locate("Name", "eve"));
   this->FData.Delete();
   EXPECT_FALSE(this->FData.Locate("Name", "eve"));
-  ASSERT_TRUE(this->FData.Locate("Name", "cid"));
-  EXPECT_EQ(this->FData.GetRecNo(), 3);
+  EXPECT_TRUE(this->FData.Locate("Name", "bea"));
+  EXPECT_EQ(this->FData.GetRecNo(), 1);
 }
 
 TYPED_TEST(DataSetSuite, LocateFindsTheFirstOfEqualKeys) {
@@ -465,12 +480,11 @@ TYPED_TEST(DataSetSuite, BookmarksReturnToTheirRecordUntilItIsDeleted) {
   ASSERT_TRUE(this->FData.Locate("Name", "bob"));
   const TBookmark bob = this->FData.GetBookmark();
   this->FData.First();
-  this->FData.Insert();
-  this->Name().SetAsString("new");
-  this->FData.Post();
+  this->FData.Delete();
+  AddPeople(this->FData, {{4, "dan"}});
   this->FData.GotoBookmark(bob);
   EXPECT_EQ(this->Name().GetAsString(), "bob");
-  EXPECT_EQ(this->FData.GetRecNo(), 3);
+  EXPECT_EQ(this->FData.GetRecNo(), 1);
   this->FData.Delete();
   EXPECT_FALSE(this->FData.BookmarkValid(bob));
   EXPECT_EQ(ErrorOf([&] { this->FData.GotoBookmark(bob); }), "Record not found");
@@ -665,6 +679,362 @@ TYPED_TEST(DataSetSuite, FieldsAreFoundByNameInColumnOrder) {
   data.Open();
   EXPECT_EQ(data.FieldByName("Name"), kept) << "reopening keeps the same fields";
   EXPECT_EQ(kept->GetAsString(), "ann");
+}
+
+TYPED_TEST(DataSetSuite, StorageVersionChangesWithEveryWriteAndNothingElse) {
+  TDataSet& data = this->FData;
+  this->OpenWithPeople();
+  uint64_t seen = data.GetStorageVersion();
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"", [&] { (void)Names(data); }},
+      {"", [&] { data.Locate("Name", "bob"); }},
+      {"", [&] { data.Refresh(); }},
+      {"",
+       [&] {
+         data.Edit();
+         data.Cancel();
+       }},
+      {"changed",
+       [&] {
+         data.Edit();
+         this->Name().SetAsString("bea");
+         data.Post();
+       }},
+      {"changed", [&] { data.Delete(); }},
+      {"changed",
+       [&] {
+         AddPeople(data, {{4, "dan"}});
+       }},
+      {"", [&] { data.Close(); }},
+  };
+  for (const auto& [changes, step] : steps) {
+    SCOPED_TRACE(std::string(changes) + " step");
+    step();
+    const uint64_t now = data.GetStorageVersion();
+    EXPECT_EQ(now != seen, std::string(changes) == "changed");
+    seen = now;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What other writers commit. SQLite only: nothing but the data set itself writes a memory table.
+
+// Runs `action` before every delete of the data set it is bound to.
+class TBeforeDelete : public rtl::TObject {
+ public:
+  std::function<void()> Action;
+  void Run(TDataSet*) {
+    if (Action) {
+      Action();
+    }
+  }
+};
+
+// The people ann, bob and cid, shown with the cursor on bob, and a second connection to the same
+// file: another user.
+struct SharedPeople {
+  SharedPeople() {
+    Other.SetDatabaseName(Kind.Path());
+    Data.Open();
+    AddPeople(Data, {{1, "ann"}, {2, "bob"}, {3, "cid"}});
+    Data.Locate("Name", "bob");
+  }
+  std::vector<std::string> Stored(const std::string& sql) const { return Query(Kind.Path(), sql); }
+
+  SQLiteKind Kind;
+  TDataSet& Data = Kind.DataSet();
+  TSQLiteConnection Other{nullptr};
+};
+
+const char* const kTheirChanges =
+    "DELETE FROM People WHERE Name = 'ann'; UPDATE People SET Name = 'cy' WHERE Name = 'cid'; "
+    "INSERT INTO People (Id, Name) VALUES (4, 'dan')";
+
+TEST(OtherWriters, ShowAtEveryOperationThatCatchesUp) {
+  struct Case {
+    const char* op;
+    std::function<void(SharedPeople&)> run;
+    const char* expected;  // the snapshot after it
+  };
+  const Case cases[] = {
+      {"Refresh", [](SharedPeople& t) { t.Data.Refresh(); }, "browse 3 @1 bob [bob cy dan]"},
+      {"the connection's CatchUp", [](SharedPeople& t) { t.Kind.Connection().CatchUp(); },
+       "browse 3 @1 bob [bob cy dan]"},
+      {"First", [](SharedPeople& t) { t.Data.First(); }, "browse 3 @1 bob bof [bob cy dan]"},
+      {"Last", [](SharedPeople& t) { t.Data.Last(); }, "browse 3 @3 dan eof [bob cy dan]"},
+      {"Locate", [](SharedPeople& t) { ASSERT_TRUE(t.Data.Locate("Name", "cy")); },
+       "browse 3 @2 cy [bob cy dan]"},
+      {"Edit", [](SharedPeople& t) { t.Data.Edit(); }, "edit 3 @1 bob"},
+      {"Delete", [](SharedPeople& t) { t.Data.Delete(); }, "browse 2 @1 cy [cy dan]"},
+      {"Open",
+       [](SharedPeople& t) {
+         t.Data.Close();
+         t.Data.Open();
+       },
+       "browse 3 @1 bob bof [bob cy dan]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    SharedPeople t;
+    t.Other.ExecSQL(kTheirChanges);
+    c.run(t);
+    EXPECT_EQ(Snapshot(t.Data), c.expected);
+  }
+}
+
+TEST(OtherWriters, AWalkSeesOneVersion) {
+  SharedPeople t;
+  std::vector<std::string> walked;
+  t.Data.First();
+  walked.push_back(t.Data.FieldByName("Name")->GetAsString());
+  t.Other.ExecSQL(kTheirChanges);
+  for (t.Data.Next(); !t.Data.GetEof(); t.Data.Next()) {
+    walked.push_back(t.Data.FieldByName("Name")->GetAsString());
+    EXPECT_EQ(t.Data.GetRecordCount(), 3);
+  }
+  EXPECT_EQ(Join(walked), "ann bob cid");
+  EXPECT_EQ(Join(Names(t.Data)), "bob cy dan") << "the next walk starts at First";
+}
+
+TEST(OtherWriters, TheCursorAndBookmarksFollowTheirRecord) {
+  SharedPeople t;
+  ASSERT_TRUE(t.Data.Locate("Name", "cid"));
+  const TBookmark cid = t.Data.GetBookmark();
+  ASSERT_TRUE(t.Data.Locate("Name", "ann"));
+  const TBookmark ann = t.Data.GetBookmark();
+  t.Other.ExecSQL("INSERT INTO People (rowid, Id, Name) VALUES (0, 0, 'abe')");
+  t.Other.ExecSQL("UPDATE People SET Active = 1 WHERE Name = 'ann'");
+  t.Data.Refresh();
+  EXPECT_EQ(Snapshot(t.Data), "browse 4 @2 ann [abe ann bob cid]");
+  t.Other.ExecSQL(kTheirChanges);
+  t.Data.Refresh();
+  EXPECT_EQ(Snapshot(t.Data), "browse 4 @2 bob [abe bob cy dan]") << "ann is gone: the one after";
+  EXPECT_FALSE(t.Data.BookmarkValid(ann));
+  t.Data.GotoBookmark(cid);
+  EXPECT_EQ(Snapshot(t.Data), "browse 4 @3 cy [abe bob cy dan]");
+}
+
+TEST(OtherWriters, PendingRecordsKeepWhatWasTyped) {
+  SharedPeople t;
+  struct Pending {
+    const char* kind;
+    std::function<void()> start;
+    int added;  // records the post shows besides those before: the other's, and an insert
+  };
+  const Pending pending[] = {
+      {"edit", [&] { t.Data.Edit(); }, 1},
+      {"insert", [&] { t.Data.Append(); }, 2},
+  };
+  int other = 0;
+  for (const auto& [kind, start, added] : pending) {
+    SCOPED_TRACE(kind);
+    const int before = t.Data.GetRecordCount();
+    start();
+    t.Data.FieldByName("Name")->SetAsString("typed");
+    t.Other.ExecSQL("INSERT INTO People (Name) VALUES (?1)", {"other" + std::to_string(++other)});
+    t.Data.Refresh();
+    t.Kind.Connection().CatchUp();
+    EXPECT_EQ(t.Data.FieldByName("Name")->GetAsString(), "typed");
+    EXPECT_EQ(t.Data.GetRecordCount(), before);
+    t.Data.Post();
+    EXPECT_EQ(t.Data.FieldByName("Name")->GetAsString(), "typed") << "the post shows its record";
+    EXPECT_EQ(t.Data.GetRecordCount(), before + added) << "and catches up";
+  }
+  EXPECT_EQ(Join(Names(t.Data)), "ann typed cid other1 other2 typed");
+}
+
+TEST(OtherWriters, ConcurrentEditsAreRefusedNotLost) {
+  struct Conflict {
+    const char* title;
+    const char* theirs;   // committed after this data set read bob, before it writes
+    bool deletes;         // this data set deletes bob; otherwise it renames bob to bea
+    const char* outcome;  // the error, or "posted"
+    const char* stored;   // bob's row (Id 2) afterwards: name and Active, or "gone"
+  };
+  const char* const changed = "Record not found or changed by another user";
+  const Conflict conflicts[] = {
+      {"both rename", "UPDATE People SET Name = 'bobby' WHERE Id = 2", false, changed,
+       "bobby|null"},
+      {"they set another column", "UPDATE People SET Active = 1 WHERE Id = 2", false, "posted",
+       "bea|1"},
+      {"they delete, we edit", "DELETE FROM People WHERE Id = 2", false, changed, "gone"},
+      {"they rename, we delete", "UPDATE People SET Name = 'bobby' WHERE Id = 2", true, changed,
+       "bobby|null"},
+      {"they set another column, we delete", "UPDATE People SET Active = 0 WHERE Id = 2", true,
+       changed, "bob|0"},
+      {"they delete, we delete", "DELETE FROM People WHERE Id = 2", true, changed, "gone"},
+      {"nobody else", "SELECT 1", true, "posted", "gone"},
+  };
+  for (const Conflict& c : conflicts) {
+    SCOPED_TRACE(c.title);
+    SharedPeople t;
+    TBeforeDelete before;
+    t.Data.SetBeforeDelete(TDataSetNotifyEvent(&before, &TBeforeDelete::Run));
+    std::string outcome;
+    if (c.deletes) {
+      before.Action = [&] { t.Other.ExecSQL(c.theirs); };
+      outcome = ErrorOf([&] { t.Data.Delete(); });
+      EXPECT_EQ(t.Data.GetState(), TDataSetState::dsBrowse);
+    } else {
+      t.Data.Edit();
+      t.Data.FieldByName("Name")->SetAsString("bea");
+      t.Other.ExecSQL(c.theirs);
+      outcome = ErrorOf([&] { t.Data.Post(); });
+      EXPECT_EQ(t.Data.FieldByName("Name")->GetAsString(), "bea") << "as typed, or as posted";
+    }
+    EXPECT_EQ(outcome == "no error" ? "posted" : outcome, c.outcome);
+    const auto rows = t.Stored("SELECT Name, Active FROM People WHERE Id = 2");
+    EXPECT_EQ(rows.empty() ? "gone" : rows[0], c.stored);
+    if (std::string(c.outcome) == "posted" && !c.deletes) {
+      EXPECT_TRUE(t.Data.FieldByName("Active")->GetAsBoolean()) << "the record shows theirs too";
+    }
+  }
+}
+
+TEST(OtherWriters, EditAndDeleteOfARecordGoneElsewhereRaise) {
+  for (const bool deletes : {false, true}) {
+    SCOPED_TRACE(deletes ? "Delete" : "Edit");
+    SharedPeople t;
+    t.Other.ExecSQL("DELETE FROM People WHERE Name = 'bob'");
+    EXPECT_EQ(ErrorOf([&] { deletes ? t.Data.Delete() : t.Data.Edit(); }),
+              "Record not found or changed by another user");
+    EXPECT_EQ(Snapshot(t.Data), "browse 2 @2 cid [ann cid]") << "nothing else was touched";
+  }
+}
+
+TEST(OtherWriters, OwnConnectionsCascadesShow) {
+  SharedPeople t;
+  TSQLiteConnection& connection = t.Kind.Connection();
+  connection.ExecSQL(
+      "CREATE TABLE Owners (Id INTEGER PRIMARY KEY, Name TEXT);"
+      "CREATE TABLE Pets (Owner INTEGER REFERENCES Owners (Id) ON DELETE CASCADE ON UPDATE "
+      "CASCADE, Name TEXT);"
+      "INSERT INTO Owners VALUES (1, 'ann'), (2, 'bob');"
+      "INSERT INTO Pets VALUES (1, 'rex'), (2, 'tom'), (2, 'kit')");
+  TSQLiteTable owners(nullptr);
+  TSQLiteTable pets(nullptr);
+  for (auto [table, name] : {std::pair{&owners, "Owners"}, std::pair{&pets, "Pets"}}) {
+    table->SetConnection(&connection);
+    table->SetTableName(name);
+    table->Open();
+  }
+  const auto petsShown = [&] {
+    std::string shown;
+    for (pets.First(); !pets.GetEof(); pets.Next()) {
+      shown += (shown.empty() ? "" : " ") + pets.FieldByName("Owner")->GetAsString() + ":" +
+               pets.FieldByName("Name")->GetAsString();
+    }
+    return shown;
+  };
+  EXPECT_EQ(petsShown(), "1:rex 2:tom 2:kit");
+  ASSERT_TRUE(owners.Locate("Name", "ann"));
+  owners.Edit();
+  owners.FieldByName("Id")->SetAsInteger(7);
+  owners.Post();
+  EXPECT_EQ(petsShown(), "7:rex 2:tom 2:kit");
+  ASSERT_TRUE(owners.Locate("Name", "bob"));
+  owners.Delete();
+  EXPECT_EQ(petsShown(), "7:rex");
+}
+
+TEST(OtherWriters, VersionsArePerTable) {
+  SharedPeople t;
+  TSQLiteConnection& connection = t.Kind.Connection();
+  connection.ExecSQL("CREATE TABLE Audit (Line TEXT)");
+  TSQLiteTable audit(nullptr);
+  audit.SetConnection(&connection);
+  audit.SetTableName("Audit");
+  const uint64_t people = t.Data.GetStorageVersion();
+  const uint64_t lines = audit.GetStorageVersion();
+  t.Other.ExecSQL("INSERT INTO Audit VALUES ('signed in')");
+  EXPECT_EQ(t.Data.GetStorageVersion(), people) << "another table's change";
+  EXPECT_NE(audit.GetStorageVersion(), lines);
+  t.Other.ExecSQL("UPDATE People SET Active = 1 WHERE Name = 'cid'");
+  EXPECT_NE(t.Data.GetStorageVersion(), people);
+  t.Other.StartTransaction();
+  t.Other.ExecSQL("DELETE FROM People");
+  const uint64_t beforeRollback = t.Data.GetStorageVersion();
+  t.Other.Rollback();
+  EXPECT_EQ(t.Data.GetStorageVersion(), beforeRollback) << "nothing was committed";
+}
+
+TEST(OtherWriters, InsideTheHostsTransactionOwnPostsShowAndARollbackIsUndone) {
+  SharedPeople t;
+  TSQLiteConnection& connection = t.Kind.Connection();
+  for (const bool commits : {false, true}) {
+    SCOPED_TRACE(commits ? "commit" : "rollback");
+    connection.StartTransaction();
+    t.Data.Edit();
+    t.Data.FieldByName("Name")->SetAsString(commits ? "kept" : "undone");
+    t.Data.Post();
+    AddPeople(t.Data, {{5, "eve"}});
+    EXPECT_EQ(Join(Names(t.Data)), commits ? "ann kept cid eve" : "ann undone cid eve");
+    commits ? connection.Commit() : connection.Rollback();
+    t.Data.Refresh();
+    EXPECT_EQ(Join(Names(t.Data)), commits ? "ann kept cid eve" : "ann bob cid");
+    ASSERT_TRUE(t.Data.Locate("Id", 2));
+  }
+  EXPECT_EQ(t.Stored("SELECT Name FROM People ORDER BY rowid"),
+            (std::vector<std::string>{"ann", "kept", "cid", "eve"}));
+}
+
+TEST(OtherWriters, TheJournalStaysBoundedAndReadersBehindItReadAnew) {
+  SharedPeople t;
+  t.Other.ExecSQL(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+      "INSERT INTO People (Id, Name) SELECT 100 + i, 'p' || i FROM n",
+      {TSQLiteStore::kJournalWindow + 100});
+  EXPECT_LE(std::stoll(t.Stored("SELECT count(*) FROM dataset_changes")[0]),
+            TSQLiteStore::kJournalWindow);
+  t.Data.Refresh();
+  EXPECT_EQ(t.Data.GetRecordCount(), TSQLiteStore::kJournalWindow + 103);
+  EXPECT_EQ(t.Data.FieldByName("Name")->GetAsString(), "bob");
+  t.Other.ExecSQL("UPDATE People SET Name = 'last' WHERE Id = 100 + ?1",
+                  {TSQLiteStore::kJournalWindow + 100});
+  t.Data.Last();
+  EXPECT_EQ(t.Data.FieldByName("Name")->GetAsString(), "last");
+}
+
+// Another process on the same file. It is forked before this process opens the database, as
+// SQLite's locks do not survive a fork, and makes its change when told to.
+TEST(OtherProcesses, TheirCommitsShowToo) {
+  TempDir dir;
+  const std::string path = dir.File("shared.db");
+  int toChild[2];
+  int toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char go = 0;
+    if (read(toChild[0], &go, 1) != 1) {
+      _exit(2);
+    }
+    TSQLiteConnection other(nullptr);
+    other.SetDatabaseName(path);
+    other.ExecSQL(kTheirChanges);
+    _exit(write(toParent[1], &go, 1) == 1 ? 0 : 3);
+  }
+  {
+    TSQLiteConnection connection(nullptr);
+    connection.SetDatabaseName(path);
+    connection.ExecSQL("CREATE TABLE People (Id INTEGER, Name TEXT, Active BOOLEAN, Born DATE)");
+    TSQLiteTable people(nullptr);
+    people.SetConnection(&connection);
+    people.SetTableName("People");
+    people.Open();
+    AddPeople(people, {{1, "ann"}, {2, "bob"}, {3, "cid"}});
+    ASSERT_TRUE(people.Locate("Name", "bob"));
+    char go = 1;
+    ASSERT_EQ(write(toChild[1], &go, 1), 1);
+    ASSERT_EQ(read(toParent[0], &go, 1), 1);
+    people.Refresh();
+    EXPECT_EQ(Snapshot(people), "browse 3 @1 bob [bob cy dan]");
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -269,8 +269,8 @@ TEST_F(SQLiteTest, RefusedStatementsLeaveTheRecordAsEntered) {
        false, SQLITE_FULL, "database or disk is full", TDataSetState::dsInsert, nullptr},
       {"edited elsewhere's deleted record",
        [&](PeopleStore& s) {
-         s.Connection.ExecSQL("DELETE FROM People WHERE Name = 'bob'");
          enter(s, "bob", "bea");
+         s.Connection.ExecSQL("DELETE FROM People WHERE Name = 'bob'");
        },
        false, 0, "Record not found or changed by another user", TDataSetState::dsEdit, "bea"},
       {"referenced by a grant", [&](PeopleStore& s) { ASSERT_TRUE(s.Table.Locate("Name", "ann")); },
@@ -278,10 +278,10 @@ TEST_F(SQLiteTest, RefusedStatementsLeaveTheRecordAsEntered) {
        "ann"},
       {"deleting elsewhere's deleted record",
        [&](PeopleStore& s) {
-         s.Connection.ExecSQL("DELETE FROM People WHERE Name = 'bob'");
          ASSERT_TRUE(s.Table.Locate("Name", "bob"));
+         s.Connection.ExecSQL("DELETE FROM People WHERE Name = 'bob'");
        },
-       true, 0, "Record not found or changed by another user", TDataSetState::dsBrowse, "bob"},
+       true, 0, "Record not found or changed by another user", TDataSetState::dsBrowse, "ann"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.title);
@@ -415,6 +415,35 @@ TEST(SQLiteFaults, EveryFailingCallGivesAnErrorAndChangesNothing) {
          EXPECT_EQ(s.Table.GetRecordCount(), 2);
          EXPECT_EQ(s.Field("Name").GetAsString(), "bob");
        }},
+      {"catch up with another's change",
+       [](PeopleStore& s) {
+         s.Table.Open();
+         Query(s.Path, "UPDATE People SET Note = 'theirs' WHERE Name = 'ann'");
+       },
+       [](PeopleStore& s) {
+         s.Table.Refresh();
+         EXPECT_EQ(s.Field("Note").GetAsString(), "theirs");
+       },
+       [](PeopleStore& s) {
+         EXPECT_EQ(s.Table.GetState(), TDataSetState::dsBrowse);
+         EXPECT_EQ(s.Field("Note").GetAsString(), "none");
+       }},
+      {"post, catching up with another's insert",
+       [](PeopleStore& s) {
+         s.Table.Open();
+         s.Table.Edit();
+         s.Field("Name").SetAsString("zoe");
+         Query(s.Path, "INSERT INTO People (Name) VALUES ('cid')");
+       },
+       [](PeopleStore& s) {
+         s.Table.Post();
+         EXPECT_EQ(s.Table.GetRecordCount(), 3);
+       },
+       [](PeopleStore& s) {
+         EXPECT_EQ(s.Table.GetState(), TDataSetState::dsEdit);
+         EXPECT_EQ(s.Field("Name").GetAsString(), "zoe");
+         EXPECT_EQ(s.Table.GetRecordCount(), 2);
+       }},
   };
   for (const FaultCase& c : cases) {
     int failures = 0;
@@ -422,6 +451,7 @@ TEST(SQLiteFaults, EveryFailingCallGivesAnErrorAndChangesNothing) {
       SCOPED_TRACE(std::string(c.name) + ", call " + std::to_string(n) + " fails");
       PeopleStore store;
       c.prepare(store);
+      const std::vector<std::string> stored = store.Stored();
       store.Connection.FailNthCall(n);
       try {
         c.act(store);
@@ -435,7 +465,7 @@ TEST(SQLiteFaults, EveryFailingCallGivesAnErrorAndChangesNothing) {
             << e.what();
       }
       c.checkFailed(store);
-      EXPECT_EQ(store.Stored(), kStoredBefore);
+      EXPECT_EQ(store.Stored(), stored);
       EXPECT_EQ(IntegrityCheck(store.Path), "ok");
       store.Connection.FailNthCall(0);
       c.act(store);  // succeeds once nothing fails

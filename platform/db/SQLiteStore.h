@@ -1,0 +1,159 @@
+// TSQLiteStore: what the connections of one process to one SQLite database share. A host creates
+// one per database file, before its connections, and gives it to them (TSQLiteConnection::
+// SetStore); it must outlive them. A connection that is given none makes a store of its own.
+//
+// How data sets learn of committed changes, cheaply and per table:
+// - Tracking. Each table a data set opens gets three triggers that record the rowid of every
+//   inserted, updated or deleted row in a journal (dataset_changes: seq, table_id, row_id) and
+//   set the table's version (dataset_tables: id, name, version) to that journal entry's seq. Every
+//   writer is seen this way: other connections and processes, the host's own SQL, foreign-key
+//   cascades, and (with recursive triggers on, as connections set them) REPLACE conflicts. The
+//   journal keeps the last kJournalWindow entries; a reader further behind reads the table anew.
+// - Noticing. SQLite counts every commit of any connection of any process in the header of the
+//   WAL index, which it keeps in shared memory; a connection reads that counter through its own
+//   mapping (TSQLiteConnection::CommitStamp), a read of memory. Only when it moved does the store
+//   read the tables' versions, once per commit for all data sets of the process.
+// - Catching up. A data set compares the version of the rows it shows with its table's version;
+//   when they differ the store reads the journal entries since, re-reads those rows by rowid and
+//   makes the next version of the table's rows (see Records.h), which every data set over the
+//   table then shows. A writer's own row comes from its RETURNING clause, not from a re-read.
+//
+// Thread-safe: connections of many sessions use one store at once. Reads run on the asking
+// connection, never one inside a transaction (whose uncommitted rows would leak to others).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/db/Records.h"
+#include "platform/db/TableShape.h"
+
+namespace db {
+
+class TSQLiteConnection;
+
+namespace detail {
+class TableFeed;
+}
+
+class TSQLiteStore {
+ public:
+  // Journal entries kept, over all tracked tables.
+  static constexpr int64_t kJournalWindow = 20000;
+
+  explicit TSQLiteStore(std::string databaseName);
+  TSQLiteStore(const TSQLiteStore&) = delete;
+  TSQLiteStore& operator=(const TSQLiteStore&) = delete;
+  ~TSQLiteStore();
+
+  const std::string& GetDatabaseName() const { return FDatabaseName; }
+
+  // The version of `table` (TDataSet::GetStorageVersion), read through `reader`; tracks the table
+  // first when it is not yet tracked.
+  uint64_t TableVersion(TSQLiteConnection& reader, const std::string& table);
+
+  // The feed of `table` (by name, without regard to ASCII case), made on first use.
+  detail::TableFeed& Feed(const std::string& table);
+  // Reads the tracked tables' versions when a commit happened since they were last read.
+  void Probe(TSQLiteConnection& reader);
+  // A new row identity.
+  uint64_t NewRowId() { return ++FLastRowId; }
+  // Called by a feed once it knows its table's id in the journal.
+  void Register(int64_t tableId, detail::TableFeed& feed);
+
+ private:
+  std::string FDatabaseName;
+  std::mutex FLock;
+  std::map<std::string, std::unique_ptr<detail::TableFeed>> FFeeds;  // by upper-cased name
+  std::map<int64_t, detail::TableFeed*> FById;
+  // The commit stamp the versions were last read at; kNoStamp before.
+  static constexpr uint64_t kNoStamp = UINT64_MAX;
+  std::atomic<uint64_t> FSeenStamp{kNoStamp};
+  std::atomic<uint64_t> FLastRowId{0};
+};
+
+namespace detail {
+
+// A write's own part of a catch-up: the journal entries (Before, After] of the table come from
+// the write itself, and its row, `Stored` (null for a delete), needs no re-read.
+struct OwnWrite {
+  uint64_t Before = 0;
+  uint64_t After = 0;
+  int64_t Key = 0;
+  const TRecordData* Stored = nullptr;
+};
+
+class TableFeed;
+
+// The next version of a table's rows, made inside a writer's transaction and shown once the
+// transaction committed. Holds the feed, so no other version is made meanwhile.
+class PendingRows {
+ public:
+  PendingRows(std::unique_lock<std::mutex> lock, TableFeed& feed, RowSetPtr rows)
+      : FLock(std::move(lock)), FFeed(&feed), FRows(std::move(rows)) {}
+  // Makes the rows the table's latest and gives them.
+  RowSetPtr Publish();
+
+ private:
+  std::unique_lock<std::mutex> FLock;
+  TableFeed* FFeed;
+  RowSetPtr FRows;
+};
+
+// One table of a store: its shape, its journal id and the latest version of its rows.
+class TableFeed {
+ public:
+  TableFeed(TSQLiteStore& store, std::string table) : FStore(store), FTable(std::move(table)) {}
+
+  // At open: tracks the table (installing its triggers when they are missing) and gives the
+  // latest rows, read anew when the table's shape is not the one known.
+  RowSetPtr Open(TSQLiteConnection& connection, const TableShape& shape);
+  // The latest rows: `shown` while nothing changed; never reads through a connection inside a
+  // transaction.
+  RowSetPtr Latest(TSQLiteConnection& reader, const RowSetPtr& shown);
+  // `shown` with an index for `spec`; when `shown` is the latest version, the index is kept with
+  // it for every data set.
+  RowSetPtr WithIndex(const RowSetPtr& shown, const KeySpec& spec);
+  // The committed version as last noticed, tracking the table first when needed.
+  uint64_t Version(TSQLiteConnection& reader);
+  // The table's version as `writer`'s transaction sees it.
+  uint64_t VersionIn(TSQLiteConnection& writer) const;
+  // Inside `writer`'s transaction, after its write: the table's next rows, from the write and
+  // whatever else the journal holds since the latest version.
+  PendingRows AfterWrite(TSQLiteConnection& writer, const OwnWrite& own);
+  // A row of the record stored under `key`, with the identity it has in `rows` (a new one when it
+  // is not there).
+  RowPtr MakeRow(const RowSet* rows, TRecordData data);
+
+  void SetCommitted(uint64_t version);
+
+ private:
+  friend class PendingRows;
+
+  int64_t EnsureTracked(TSQLiteConnection& connection, const TableShape& shape);
+  void CatchUpLocked(TSQLiteConnection& reader);
+  // The version `current` of the rows, from `latest` and the journal since it.
+  RowSetPtr Changed(TSQLiteConnection& reader, const RowSet& latest, uint64_t current,
+                    const OwnWrite& own);
+  RowSetPtr ReadAll(TSQLiteConnection& reader, const RowSet* previous, uint64_t version);
+  void Publish(RowSetPtr rows);
+
+  TSQLiteStore& FStore;
+  const std::string FTable;
+  std::mutex FLock;
+  // Set under FLock.
+  TableShape FShape;
+  RowSetPtr FLatest;
+  std::atomic<int64_t> FTableId{0};  // set under FLock; 0 until tracked
+  // Read without the lock by the check that nothing changed.
+  std::atomic<const RowSet*> FLatestRaw{nullptr};
+  std::atomic<uint64_t> FCommitted{0};
+};
+
+}  // namespace detail
+}  // namespace db
