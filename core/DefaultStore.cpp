@@ -293,12 +293,16 @@ void BindDefaultStore(TzylSecurityManager& manager, db::TSQLiteConnection& conne
     dataSet->SetTableName(table.Name);
     return dataSet;
   });
+  manager.SetCommittedStore(
+      std::make_unique<TSQLiteCommittedStore>(manager, connection, DefaultTableNames(manager)));
+}
+
+std::map<const TzylBindary*, std::string> DefaultTableNames(TzylSecurityManager& manager) {
   std::map<const TzylBindary*, std::string> tables;
   for (const Table& table : Layout()) {
     tables[table.Bindary(manager)] = table.Name;
   }
-  manager.SetCommittedStore(
-      std::make_unique<TSQLiteCommittedStore>(manager, connection, std::move(tables)));
+  return tables;
 }
 
 void BindMemoryStore(TzylSecurityManager& manager, rtl::TComponent& owner) {

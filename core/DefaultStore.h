@@ -26,6 +26,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "core/SecurityManager.h"
 #include "platform/db/SQLiteConnection.h"
@@ -53,6 +55,10 @@ struct TDefaultStoreReport {
 // store again once it holds it, so concurrent starts create and upgrade a store once.
 TDefaultStoreReport CreateDefaultStore(db::TSQLiteConnection& connection,
                                        const std::function<void()>& fillNewStore = {});
+
+// The default layout's table of each of the manager's six bindaries, as TSQLiteCommittedStore
+// takes them.
+std::map<const TzylBindary*, std::string> DefaultTableNames(TzylSecurityManager& manager);
 
 // Creates, owned by `owner`, a data set and a data source per table on `connection` and binds the
 // manager's six bindaries to them. The data sets stay closed until used. The manager gets a

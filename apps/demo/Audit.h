@@ -1,13 +1,14 @@
 // The audit trail a host keeps of the administration page: every user and group that an
 // administrator added, edited or deleted, every grant and revoke, and every membership added or
 // removed, as a row of the store's audit table (time, the signed-in administrator, the action,
-// the name). Each session keeps its trail on its own connection to the shared file, the one its
-// data sets use.
+// the name). Each entry is written and read on a connection leased from the process's pool for
+// that statement alone.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "apps/demo/ConnectionPool.h"
 #include "platform/db/SQLiteConnection.h"
 
 namespace demo {
@@ -27,8 +28,8 @@ struct AuditEntry {
 
 class AuditTrail {
  public:
-  // Works on the audit table through `connection`, which must outlive the trail.
-  explicit AuditTrail(db::TSQLiteConnection& connection) : FConnection(connection) {}
+  // Works on the audit table through connections of `pool`, which must outlive the trail.
+  explicit AuditTrail(ConnectionPool& pool) : FPool(pool) {}
 
   // Appends one entry, stamped with the current time; durable once it returns. Raises
   // db::EDatabaseError when the store refuses it.
@@ -37,7 +38,7 @@ class AuditTrail {
   std::vector<AuditEntry> Latest(int count);
 
  private:
-  db::TSQLiteConnection& FConnection;
+  ConnectionPool& FPool;
 };
 
 }  // namespace demo

@@ -10,8 +10,7 @@
 namespace demo {
 
 DemoApplication::DemoApplication(std::string storePath, ThrottleSettings throttle)
-    : FModule("demo", {&DemoResources()}),
-      FContext{std::move(storePath), SignInThrottle(throttle)} {
+    : FModule("demo", {&DemoResources()}), FContext(std::move(storePath), throttle) {
   web::RegisterWebClasses();
   db::RegisterDataClasses();
   rtl::RegisterModule(pkg::PackageModule());

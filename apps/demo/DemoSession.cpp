@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "apps/demo/PooledCommittedStore.h"
 #include "core/DefaultStore.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/WebError.h"
@@ -59,28 +60,24 @@ const rtl::TClassInfo& TDemoSession::StaticClassInfo() {
 }
 
 TDemoSession::TDemoSession(DemoContext& context)
-    : rtl::TComponent(nullptr),
-      FContext(context),
-      FConnection(new db::TSQLiteConnection(this)),
-      FManager(new core::TzylSecurityManager(this)),
-      FAudit(*FConnection) {
-  FConnection->SetDatabaseName(context.StorePath);
-  core::BindDefaultStore(*FManager, *FConnection, *this);
-  for (const AuditedTable& table : AuditedTables(*FManager)) {
-    table.DataSet->SetBeforePost(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforePost));
-    table.DataSet->SetBeforeDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforeDelete));
-    table.DataSet->SetAfterPost(db::TDataSetNotifyEvent(this, &TDemoSession::AuditAfterChange));
-    table.DataSet->SetAfterDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditAfterChange));
+    : rtl::TComponent(nullptr), FContext(context), FAudit(context.Pool) {}
+
+core::TzylSecurityManager& TDemoSession::Manager() const {
+  if (FManager == nullptr) {
+    throw rtl::Exception("No user is signed in");
   }
-  db::TDataSet& users = *FManager->GetUserBindary()->GetDataSet();
-  users.SetBeforeDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforeDelete));
-  users.SetAfterDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditAfterChange));
+  return *FManager;
 }
 
 bool TDemoSession::SignIn(const std::string& userName, const std::string& password) {
-  if (!FManager->Login(userName, password)) {
+  auto manager = std::make_unique<core::TzylSecurityManager>(nullptr);
+  manager->SetCommittedStore(std::make_unique<TPooledCommittedStore>(*manager, FContext.Pool));
+  if (!manager->Login(userName, password)) {
     return false;
   }
+  CloseAdministrationStore();
+  delete FManager;  // signing in again replaces the earlier user
+  FManager = static_cast<core::TzylSecurityManager*>(InsertComponent(std::move(manager)));
   const std::optional<core::TStoredUser> user = FManager->CommittedStore().FindUser(userName);
   FPasswordStamp = user ? PasswordStamp(user->PasswordHash) : std::string();
   return true;
@@ -95,6 +92,42 @@ std::string TDemoSession::ReasonToEnd() {
   const bool stillValid =
       user && user->Enabled && PasswordStamp(user->PasswordHash) == FPasswordStamp;
   return stillValid ? std::string() : kSessionEnded;
+}
+
+void TDemoSession::OpenAdministrationStore() {
+  CloseAdministrationStore();
+  core::TzylSecurityManager& manager = Manager();
+  FAdministrationStore = new rtl::TComponent(this);
+  auto* connection = new db::TSQLiteConnection(FAdministrationStore);
+  connection->SetDatabaseName(FContext.StorePath);
+  core::BindDefaultStore(manager, *connection, *FAdministrationStore);
+  // Sign-in state is still asked of the pool: the page's connection goes with the page.
+  manager.SetCommittedStore(std::make_unique<TPooledCommittedStore>(manager, FContext.Pool));
+  for (const AuditedTable& table : AuditedTables(manager)) {
+    table.DataSet->SetBeforePost(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforePost));
+    table.DataSet->SetBeforeDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforeDelete));
+    table.DataSet->SetAfterPost(db::TDataSetNotifyEvent(this, &TDemoSession::AuditAfterChange));
+    table.DataSet->SetAfterDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditAfterChange));
+  }
+  db::TDataSet& users = *manager.GetUserBindary()->GetDataSet();
+  users.SetBeforeDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforeDelete));
+  users.SetAfterDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditAfterChange));
+}
+
+void TDemoSession::KeepAdministrationStoreWhile(web::TIWAppForm& page) {
+  FAdministrationPage = &page;
+}
+
+void TDemoSession::CloseAdministrationStoreOnceEnded() {
+  if (FAdministrationPage == nullptr) {
+    CloseAdministrationStore();
+  }
+}
+
+void TDemoSession::CloseAdministrationStore() {
+  delete FAdministrationStore;
+  FAdministrationStore = nullptr;
+  FAdministrationPage = nullptr;
 }
 
 TDemoSession::Change TDemoSession::NamedChange(const std::string& kind, const std::string& verb,

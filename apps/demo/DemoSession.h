@@ -1,11 +1,15 @@
-// What every session of the demo holds: its own connection to the shared store file, a security
-// manager bound to the default layout on it, its audit trail on the same connection, and the line
-// that tells what the administration page last did. Added and edited users and groups and removed
-// groups reach the trail through the dialog's events; grants, memberships and removed users
-// through the posts and deletes of the session's own data sets, since the dialog changes those
+// What a session of the demo holds, and only while it needs it. Before sign-in: nothing but the
+// session's place, no connection and no data set; signing in asks the store through the
+// process's connection pool (DemoContext::Pool). Signed in: a security manager whose committed
+// store leases a pooled connection per question (TPooledCommittedStore), the audit trail (on the
+// pool too) and the line that tells what the administration page last did. While the
+// administration page is shown: the page's six data sets, on a connection of their own, created
+// before the dialog's Execute and freed when that page has ended. Added and edited users and
+// groups and removed groups reach the trail through the dialog's events; grants, memberships and
+// removed users through the posts and deletes of those data sets, since the dialog changes those
 // without raising events (the Membership page's Remove deletes a user without OnUserDeleted). The
-// application-wide parts (the store's path, the sign-in throttle) live in DemoContext, which
-// outlives every session.
+// application-wide parts (the store's path, the sign-in throttle, the pool) live in DemoContext,
+// which outlives every session.
 //
 // A signed-in session lasts while its user does: at the start of each of its requests it asks the
 // store, in one look-up by user name, whether the user is still there, still enabled and still
@@ -21,37 +25,57 @@
 #include <string>
 
 #include "apps/demo/Audit.h"
+#include "apps/demo/ConnectionPool.h"
 #include "apps/demo/Throttle.h"
 #include "core/SecurityManager.h"
-#include "platform/db/SQLiteConnection.h"
 #include "platform/rtl/Component.h"
+#include "platform/rtl/ComponentRef.h"
+#include "platform/web/Form.h"
 #include "platform/web/Session.h"
 
 namespace demo {
 
 inline constexpr const char* kSessionEnded = "Your session has ended. Please sign in again.";
 
+// Connections the process opens to its store for short look-ups, at most.
+inline constexpr size_t kPooledConnections = 4;
+
 struct DemoContext {
-  std::string StorePath;
+  DemoContext(std::string storePath, ThrottleSettings throttle)
+      : StorePath(std::move(storePath)), Throttle(throttle), Pool(StorePath, kPooledConnections) {}
+
+  const std::string StorePath;
   SignInThrottle Throttle;
+  ConnectionPool Pool;
 };
 
 class TDemoSession : public rtl::TComponent {
   RTL_CLASS(TDemoSession)
 
  public:
-  // Binds a manager to the store at `context.StorePath`; the data sets open when first used.
+  // A session not signed in: it holds nothing of the store yet.
   explicit TDemoSession(DemoContext& context);
 
   DemoContext& Context() const { return FContext; }
-  core::TzylSecurityManager& Manager() const { return *FManager; }
+  // The signed-in user's manager. Raises rtl::Exception before sign-in.
+  core::TzylSecurityManager& Manager() const;
   AuditTrail& Audit() { return FAudit; }
-  bool IsSignedIn() const { return !FManager->GetCurrentUser().empty(); }
-  // Signs `userName` in through the manager and remembers the password hash it left stored.
+  bool IsSignedIn() const { return FManager != nullptr && !FManager->GetCurrentUser().empty(); }
+  // Signs `userName` in through a manager of its own and remembers the password hash the sign-in
+  // left stored; a failed sign-in keeps no manager.
   bool SignIn(const std::string& userName, const std::string& password);
   // The session check: kSessionEnded when the signed-in user has been removed or disabled or has
   // another password since signing in; empty when the session may go on or is not signed in.
   std::string ReasonToEnd();
+
+  // The administration page's data sets: created and bound to the manager before the dialog's
+  // Execute, kept while `page` (the page Execute showed) is shown, freed once it has ended (at
+  // the next render of the main page, or by CloseAdministrationStore when Execute failed).
+  void OpenAdministrationStore();
+  void KeepAdministrationStoreWhile(web::TIWAppForm& page);
+  void CloseAdministrationStoreOnceEnded();
+  void CloseAdministrationStore();
+  bool HasAdministrationStore() const { return FAdministrationStore != nullptr; }
 
   // What the administration page last did, e.g. "User bob was deleted"; empty before.
   const std::string& GetLastEvent() const { return FLastEvent; }
@@ -80,9 +104,11 @@ class TDemoSession : public rtl::TComponent {
   void Record(const Change& change);
 
   DemoContext& FContext;
-  db::TSQLiteConnection* FConnection;   // owned by this
-  core::TzylSecurityManager* FManager;  // owned by this
-  AuditTrail FAudit;                    // on FConnection
+  core::TzylSecurityManager* FManager = nullptr;  // owned by this; from sign-in on
+  // Owned by this while the administration page is shown: its connection and data sets.
+  rtl::TComponent* FAdministrationStore = nullptr;
+  rtl::TComponentRef<web::TIWAppForm> FAdministrationPage{this};
+  AuditTrail FAudit;  // on the context's pool
   std::string FLastEvent;
   std::optional<Change> FPendingChange;  // read before a post or delete, recorded after it
   std::string FPasswordStamp;            // digest of the hash stored when signing in

@@ -46,6 +46,8 @@ void TDemoMainForm::DemoMainFormCreate(rtl::TObject* /*Sender*/) {
 
 void TDemoMainForm::DemoMainFormRender(rtl::TObject* /*Sender*/) {
   TDemoSession& data = DemoSessionOf(GetSession());
+  // Shown again: the administration page, if it was open, has ended.
+  data.CloseAdministrationStoreOnceEnded();
   lbSignedIn->SetCaption("Signed in as " + data.Manager().GetCurrentUser());
   btSecuritySettings->SetVisible(MayAdministerSecurity());
   lbLastEvent->SetCaption(data.GetLastEvent());
@@ -63,8 +65,22 @@ bool TDemoMainForm::MayAdministerSecurity() const {
 
 void TDemoMainForm::btSecuritySettingsClick(rtl::TObject* /*Sender*/) {
   // The button is hidden from others, but the right is checked where it is used.
-  if (MayAdministerSecurity()) {
+  if (!MayAdministerSecurity()) {
+    return;
+  }
+  TDemoSession& data = DemoSessionOf(GetSession());
+  data.OpenAdministrationStore();
+  try {
     SecurityDlg->Execute();
+  } catch (...) {
+    data.CloseAdministrationStore();
+    throw;
+  }
+  web::TIWAppForm* shown = GetSession().GetActiveForm();
+  if (shown == this) {
+    data.CloseAdministrationStore();  // nothing was shown
+  } else {
+    data.KeepAdministrationStoreWhile(*shown);
   }
 }
 

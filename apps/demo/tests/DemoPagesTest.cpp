@@ -286,6 +286,25 @@ TEST_F(Pages, SigningOutEndsTheSessionAndTheNextOneStartsAtSignIn) {
   EXPECT_TRUE(OnSignInPage());
 }
 
+// Before sign-in a session holds nothing of the store; signed in, its manager; the administration
+// page's data sets only while that page is shown.
+TEST_F(Pages, ASessionHoldsTheStoreOnlyWhileItNeedsIt) {
+  TDemoSession& before = DemoSessionOf(Browser.GetSession());
+  EXPECT_EQ(before.GetComponentCount(), 0);
+  SignIn("admin", "wrong");
+  EXPECT_EQ(before.GetComponentCount(), 0) << "a failed sign-in keeps nothing";
+  SignIn("admin", kPassword);
+  TDemoSession& signedIn = DemoSessionOf(Browser.GetSession());
+  EXPECT_EQ(signedIn.GetComponentCount(), 1);
+  EXPECT_FALSE(signedIn.HasAdministrationStore());
+  Browser.Click("btSecuritySettings");
+  EXPECT_TRUE(signedIn.HasAdministrationStore());
+  Browser.Click("btClose");
+  EXPECT_FALSE(signedIn.HasAdministrationStore());
+  EXPECT_EQ(signedIn.GetComponentCount(), 1);
+  EXPECT_LE(Demo.Context().Pool.GetOpenCount(), kPooledConnections);
+}
+
 // Another session of the store: another browser on the same application.
 class TwoSessions : public Pages {
  public:

@@ -1,0 +1,40 @@
+// One leased connection per question.
+#include "apps/demo/PooledCommittedStore.h"
+
+#include "core/DefaultStore.h"
+#include "core/SQLiteCommittedStore.h"
+
+namespace demo {
+
+TPooledCommittedStore::TPooledCommittedStore(core::TzylSecurityManager& manager,
+                                             ConnectionPool& pool)
+    : FManager(manager), FPool(pool), FTables(core::DefaultTableNames(manager)) {}
+
+template <class F>
+auto TPooledCommittedStore::Ask(F&& question) {
+  ConnectionPool::Lease connection = FPool.Acquire();
+  core::TSQLiteCommittedStore store(FManager, *connection, FTables);
+  return question(store);
+}
+
+bool TPooledCommittedStore::HasName(core::TStoreTable table, const std::string& name) {
+  return Ask([&](core::TCommittedStore& store) { return store.HasName(table, name); });
+}
+
+std::optional<core::TStoredUser> TPooledCommittedStore::FindUser(const std::string& name) {
+  return Ask([&](core::TCommittedStore& store) { return store.FindUser(name); });
+}
+
+bool TPooledCommittedStore::RecordSignIn(const std::string& name, const std::string& renewedHash) {
+  return Ask([&](core::TCommittedStore& store) { return store.RecordSignIn(name, renewedHash); });
+}
+
+bool TPooledCommittedStore::StorePasswordHash(const std::string& name, const std::string& hash) {
+  return Ask([&](core::TCommittedStore& store) { return store.StorePasswordHash(name, hash); });
+}
+
+std::vector<std::string> TPooledCommittedStore::PermissionsOf(const std::string& user) {
+  return Ask([&](core::TCommittedStore& store) { return store.PermissionsOf(user); });
+}
+
+}  // namespace demo

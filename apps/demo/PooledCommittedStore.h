@@ -1,0 +1,36 @@
+// The committed store of a demo session's manager: every question leases a connection of the
+// process's pool for as long as it takes and asks it through core's SQLite committed store, so
+// signing in, the session check and permission checks hold no connection of their own.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "apps/demo/ConnectionPool.h"
+#include "core/CommittedStore.h"
+#include "core/SecurityManager.h"
+
+namespace demo {
+
+class TPooledCommittedStore : public core::TCommittedStore {
+ public:
+  // `manager` and `pool` must outlive the store (the manager owns it).
+  TPooledCommittedStore(core::TzylSecurityManager& manager, ConnectionPool& pool);
+
+  bool HasName(core::TStoreTable table, const std::string& name) override;
+  std::optional<core::TStoredUser> FindUser(const std::string& name) override;
+  bool RecordSignIn(const std::string& name, const std::string& renewedHash) override;
+  bool StorePasswordHash(const std::string& name, const std::string& hash) override;
+  std::vector<std::string> PermissionsOf(const std::string& user) override;
+
+ private:
+  // Runs `question` on core's committed store over a leased connection.
+  template <class F>
+  auto Ask(F&& question);
+
+  core::TzylSecurityManager& FManager;
+  ConnectionPool& FPool;
+  const std::map<const core::TzylBindary*, std::string> FTables;
+};
+
+}  // namespace demo
