@@ -186,7 +186,9 @@ int main(int argc, char** argv) {
     options.Workers = settings.Workers;
     options.AccessLog = [](std::string_view) {};
     web::HttpServer server(application.Application(), options);
-    const core::WorkLimits hashing = core::DefaultPasswordWorkLimits();
+    // As a host does that runs other than a worker per core.
+    const core::WorkLimits hashing = core::PasswordWorkLimitsFor(settings.Workers);
+    core::PasswordWork().SetLimits(hashing);
     std::printf(
         "I/O threads: %d, workers: %d, password work: %d at once and %d waiting, %.1f s per "
         "level, demo sign-ins on loopback\n\n",

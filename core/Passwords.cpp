@@ -49,14 +49,18 @@ bool VerifyNow(const std::string& terminatedHash, std::string_view password) {
 
 }  // namespace
 
-WorkLimits DefaultPasswordWorkLimits() {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int running = std::max(1, cores / 4);
-  return {running, std::max(running, cores / 2) - running};
+WorkLimits PasswordWorkLimitsFor(int workers) {
+  const int running = std::max(1, workers / 4);
+  return {running, std::max(running, workers / 2) - running};
 }
 
 BoundedWork::BoundedWork(WorkLimits limits) {
   SetLimits(limits);
+}
+
+WorkLimits BoundedWork::GetLimits() {
+  std::lock_guard lock(FLock);
+  return FLimits;
 }
 
 void BoundedWork::SetLimits(WorkLimits limits) {
@@ -96,7 +100,8 @@ void BoundedWork::Give() {
 }
 
 BoundedWork& PasswordWork() {
-  static BoundedWork work(DefaultPasswordWorkLimits());
+  static BoundedWork work(
+      PasswordWorkLimitsFor(static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))));
   return work;
 }
 

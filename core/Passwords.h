@@ -38,9 +38,9 @@ struct WorkLimits {
   int Waiting = 0;  // callers that may wait for a turn
 };
 
-// For a server with a worker per core (its default): a quarter of the cores hash, and callers
-// may wait up to half the cores in all, so that password work holds at most half the workers.
-WorkLimits DefaultPasswordWorkLimits();
+// For a server with `workers` threads for its handlers: a quarter of them may hash, and callers
+// may wait up to half of them in all, so that password work never holds more than half.
+WorkLimits PasswordWorkLimitsFor(int workers);
 
 // Turns for password work: at most Running at once, and at most Waiting callers waiting for one,
 // served in the order they came.
@@ -50,6 +50,7 @@ class BoundedWork {
   BoundedWork(const BoundedWork&) = delete;
   BoundedWork& operator=(const BoundedWork&) = delete;
 
+  WorkLimits GetLimits();
   // For the callers that come from now on.
   void SetLimits(WorkLimits limits);
   // How many callers wait for a turn now.
@@ -81,8 +82,8 @@ class BoundedWork {
   uint64_t FServed = 0;      // tickets that have had their turn
 };
 
-// The process's password work, with DefaultPasswordWorkLimits until a host sets others (one that
-// runs fewer workers than cores should, keeping Running + Waiting below its workers).
+// The process's password work. Its limits are those for one worker per core (a server's default)
+// until a host that runs another number of workers sets PasswordWorkLimitsFor(them).
 BoundedWork& PasswordWork();
 
 // An Argon2id string for `password` with a fresh salt. Raises rtl::Exception for a password over

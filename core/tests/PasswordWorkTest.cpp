@@ -116,13 +116,18 @@ TEST(BoundedWork, AFailedWorkGivesItsTurnBack) {
   EXPECT_EQ(work.Run([] { return 1; }), 1);
 }
 
-TEST(BoundedWork, TheDefaultsLeaveMostOfAServersWorkersFree) {
-  const WorkLimits limits = DefaultPasswordWorkLimits();
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+class LimitsForWorkers : public ::testing::TestWithParam<int> {};
+
+TEST_P(LimitsForWorkers, HoldAtMostHalfTheWorkersAndLetOneHash) {
+  const int workers = GetParam();
+  const WorkLimits limits = PasswordWorkLimitsFor(workers);
   EXPECT_GE(limits.Running, 1);
   EXPECT_GE(limits.Waiting, 0);
-  EXPECT_LE(limits.Running + limits.Waiting, std::max(1, cores / 2));
+  EXPECT_LE(limits.Running + limits.Waiting, std::max(1, workers / 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, LimitsForWorkers, ::testing::Values(1, 2, 3, 4, 8, 15, 64),
+                         [](const auto& row) { return std::to_string(row.param); });
 
 // The process's password work down to one turn and no waiting place, held by a caller: every
 // hash and verification is refused as busy.
@@ -137,9 +142,10 @@ class BusyPasswords : public StoreTest<Store> {
   }
   ~BusyPasswords() override {
     FHolders.Release();
-    PasswordWork().SetLimits(DefaultPasswordWorkLimits());
+    PasswordWork().SetLimits(FBefore);
   }
 
+  const WorkLimits FBefore = PasswordWork().GetLimits();
   std::string FHash;
   Holders FHolders{PasswordWork()};
 };
