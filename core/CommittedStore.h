@@ -22,6 +22,7 @@ enum class TStoreTable { Users, Groups, Permissions };
 struct TStoredUser {
   std::string PasswordHash;  // empty: the user has no password
   bool Enabled = false;      // true too when the layout has no enabled column
+  std::string FullName;      // empty too when the layout has no full-name column
 };
 
 class TzylBindary;

@@ -59,9 +59,11 @@ std::optional<TStoredUser> TDataSetCommittedStore::FindUser(const std::string& n
       return;
     }
     const std::string& enabled = users.GetEnabledField();
+    const db::TField* fullName = dataSet.FindField(users.GetFullNameField());
     user = TStoredUser{
         dataSet.FieldByName(users.GetPasswordField())->GetAsString(),
-        enabled.empty() || IsEnabledValue(dataSet.FieldByName(enabled)->GetAsVariant())};
+        enabled.empty() || IsEnabledValue(dataSet.FieldByName(enabled)->GetAsVariant()),
+        fullName != nullptr ? fullName->GetAsString() : std::string()};
   });
   return user;
 }

@@ -19,13 +19,6 @@ void InitSodium() {
   });
 }
 
-void CheckLength(std::string_view password) {
-  if (password.size() > kMaxPasswordBytes) {
-    throw rtl::Exception("The password is too long (at most " + std::to_string(kMaxPasswordBytes) +
-                         " bytes)");
-  }
-}
-
 // crypto_pwhash_str_* read a NUL-terminated string.
 bool IsTerminatedHash(std::string_view hash) {
   return !hash.empty() && hash.size() < crypto_pwhash_STRBYTES &&
@@ -48,6 +41,13 @@ bool VerifyNow(const std::string& terminatedHash, std::string_view password) {
 }
 
 }  // namespace
+
+void CheckPasswordLength(std::string_view password) {
+  if (password.size() > kMaxPasswordBytes) {
+    throw rtl::Exception("The password is too long (at most " + std::to_string(kMaxPasswordBytes) +
+                         " bytes)");
+  }
+}
 
 WorkLimits PasswordWorkLimitsFor(int workers) {
   const int running = std::max(1, workers / 4);
@@ -107,7 +107,7 @@ BoundedWork& PasswordWork() {
 
 std::string HashPassword(std::string_view password) {
   InitSodium();
-  CheckLength(password);
+  CheckPasswordLength(password);
   return PasswordWork().Run([&] { return HashNow(password); });
 }
 

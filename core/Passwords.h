@@ -23,6 +23,9 @@ namespace core {
 // Longest password accepted, in bytes; longer ones are refused before any hashing work.
 inline constexpr size_t kMaxPasswordBytes = 1024;
 
+// Raises rtl::Exception for a password over kMaxPasswordBytes.
+void CheckPasswordLength(std::string_view password);
+
 // What a caller refused for want of a turn is told.
 inline constexpr std::string_view kPasswordsBusy =
     "The server is busy checking other passwords; please try again in a moment.";

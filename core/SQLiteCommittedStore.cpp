@@ -55,15 +55,19 @@ bool TSQLiteCommittedStore::HasName(TStoreTable table, const std::string& name) 
 std::optional<TStoredUser> TSQLiteCommittedStore::FindUser(const std::string& name) {
   TzylUserBindary& users = *FManager.GetUserBindary();
   const std::string& enabled = users.GetEnabledField();
-  db::SqlStatement query(Connection(), "SELECT " + Q(users.GetPasswordField()) +
-                                           (enabled.empty() ? "" : ", " + Q(enabled)) + " FROM " +
+  const std::string& fullName = users.GetFullNameField();
+  // NULL stands in for a column the layout does not have, so that each keeps its place.
+  const auto column = [](const std::string& field) { return field.empty() ? "NULL" : Q(field); };
+  db::SqlStatement query(Connection(), "SELECT " + Q(users.GetPasswordField()) + ", " +
+                                           column(enabled) + ", " + column(fullName) + " FROM " +
                                            Table(users) + " WHERE " + Q(users.GetUserNameField()) +
                                            " = ?1");
   query.Bind(1, name);
   if (!query.Step()) {
     return std::nullopt;
   }
-  return TStoredUser{query.ColumnText(0), enabled.empty() || IsEnabledValue(query.Column(1))};
+  return TStoredUser{query.ColumnText(0), enabled.empty() || IsEnabledValue(query.Column(1)),
+                     query.ColumnText(2)};
 }
 
 bool TSQLiteCommittedStore::UpdateUser(const std::string& name, const std::string& assignments,

@@ -108,7 +108,23 @@ void TzylSecurityManager::HashTypedPassword(db::TDataSet& users) {
     field->SetAsVariant(stored);  // an empty password box keeps the stored hash
     return;
   }
+  CheckPasswordLength(typed);
+  auto text = [&users](const std::string& column) {
+    const db::TField* posted = column.empty() ? nullptr : users.FindField(column);
+    return posted != nullptr ? posted->GetAsString() : std::string();
+  };
+  CheckPasswordRules(typed, text(FUserBindary.GetUserNameField()),
+                     text(FUserBindary.GetFullNameField()));
   field->SetAsString(HashPassword(typed));
+}
+
+void TzylSecurityManager::CheckPasswordRules(const std::string& password,
+                                             const std::string& userName,
+                                             const std::string& fullName) const {
+  if (const std::optional<std::string> problem =
+          FPasswordRules.Problem(password, userName, fullName)) {
+    throw rtl::Exception(*problem);
+  }
 }
 
 TCommittedStore& TzylSecurityManager::CommittedStore() {
@@ -161,8 +177,15 @@ void TzylSecurityManager::ModifyPassword(const std::string& newPassword) {
   if (FCurrentUser.empty()) {
     throw rtl::Exception("No user is signed in");
   }
+  CheckPasswordLength(newPassword);
+  const std::string gone = "The signed-in user " + FCurrentUser + " no longer exists";
+  const std::optional<TStoredUser> user = CommittedStore().FindUser(FCurrentUser);
+  if (!user) {
+    throw rtl::Exception(gone);
+  }
+  CheckPasswordRules(newPassword, FCurrentUser, user->FullName);
   if (!CommittedStore().StorePasswordHash(FCurrentUser, HashPassword(newPassword))) {
-    throw rtl::Exception("The signed-in user " + FCurrentUser + " no longer exists");
+    throw rtl::Exception(gone);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "core/Bindaries.h"
 #include "core/CommittedStore.h"
 #include "core/DataSetCommittedStore.h"
+#include "core/PasswordRules.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Component.h"
 
@@ -52,14 +53,19 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   bool HasPermission(const std::string& permission);
   // Whether `password` is the signed-in user's password; false when nobody is signed in.
   bool CheckCurrentPassword(const std::string& password);
-  // Sets the signed-in user's password (an empty text too). Raises rtl::Exception when nobody is
-  // signed in, the user's record is gone or the password is over 1,024 bytes.
+  // Sets the signed-in user's password. Raises rtl::Exception when nobody is signed in, the user's
+  // record is gone, the password is over 1,024 bytes or breaks the password rules (the sentence
+  // of the rule).
   void ModifyPassword(const std::string& newPassword);
 
   // The store as committed, through which the manager signs in, checks passwords and
   // permissions and changes passwords, and never through a page's data sets. The manager owns
   // the one its host gives it; null gives it back its own, which asks the bound data sets.
   TCommittedStore& CommittedStore();
+
+  // The rules a new password keeps, whichever way it reaches the users table: typed into a posted
+  // record, or given to ModifyPassword.
+  TPasswordRules& GetPasswordRules() { return FPasswordRules; }
   void SetCommittedStore(std::unique_ptr<TCommittedStore> value) {
     FCommittedStore = std::move(value);
   }
@@ -84,14 +90,18 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
 
   void DataSetBeforePost(db::TDataSet& dataSet) override;
   void DataSetPostRefused(db::TDataSet& dataSet, const db::EDatabaseError& refusal) override;
-  // Replaces a password typed into the users data set's record with its hash.
+  // Checks a password typed into the users data set's record and replaces it with its hash.
   void HashTypedPassword(db::TDataSet& users);
+  // Raises the sentence of the first rule `password` breaks as the password of that user.
+  void CheckPasswordRules(const std::string& password, const std::string& userName,
+                          const std::string& fullName) const;
   // Edits the current user record with `change` and posts it; the hashes it writes are final.
   void PostOwnChanges(db::TDataSet& users, const std::function<void()>& change);
 
   TzylUserBindary FUserBindary{*this};
   TzylGroupBindary FGroupBindary{*this};
   TzylPermissionBindary FPermissionBindary{*this};
+  TPasswordRules FPasswordRules;
   std::unique_ptr<TCommittedStore> FCommittedStore;  // the host's; null: FDataSetStore
   TDataSetCommittedStore FDataSetStore{*this};
   std::string FVersion;

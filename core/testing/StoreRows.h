@@ -12,6 +12,10 @@
 
 namespace core::testing {
 
+// Passwords that keep the default password rules, for tests about something else.
+inline constexpr const char* kGoodPassword = "q7Vt-m2Kx-9wLr";
+inline constexpr const char* kOtherGoodPassword = "Hj4w-Rp8z-3nTq";
+
 class TStoreRows {
  public:
   explicit TStoreRows(TzylSecurityManager& manager) : FManager(manager) {}

@@ -11,6 +11,10 @@
 namespace core::testing {
 namespace {
 
+// Two more passwords that keep the default rules, for the changes below.
+const char* const kNewPassword = "Bq5t-Wz9k-6dPm";
+const char* const kNewerPassword = "Vx7q-mountain-42";
+
 // Another session on the same store file: its own connection, data sets and manager.
 struct OtherSession {
   explicit OtherSession(const std::filesystem::path& path) {
@@ -27,7 +31,7 @@ struct OtherSession {
 class TwoSessions : public StoreTest<SQLiteStore> {
  protected:
   void SetUp() override {
-    Rows().AddUser("alice", "pw-alice");
+    Rows().AddUser("alice", kGoodPassword);
     Rows().AddGroup("Staff");
     Rows().AddPermission("Read");
     Rows().AddPermission("Write");
@@ -54,20 +58,20 @@ TEST_F(TwoSessions, APendingEditInAPageDataSetNeitherCountsNorIsDisturbed) {
   grants.FieldByName("permission")->SetAsString("Write");
 
   EXPECT_FALSE(Manager().Login("alice", "typed-by-an-administrator"));
-  ASSERT_TRUE(Manager().Login("alice", "pw-alice"));
+  ASSERT_TRUE(Manager().Login("alice", kGoodPassword));
   EXPECT_TRUE(Manager().HasPermission("Read"));
   EXPECT_TRUE(Manager().HasPermission("Write"));  // through Staff, not the unposted grant
   Manager().GetGroupBindary()->GetGroupPermissions()->RemovePermission("Staff", "Write");
   EXPECT_FALSE(Manager().HasPermission("Write"));
-  EXPECT_TRUE(Manager().CheckCurrentPassword("pw-alice"));
-  Manager().ModifyPassword("pw-changed");
+  EXPECT_TRUE(Manager().CheckCurrentPassword(kGoodPassword));
+  Manager().ModifyPassword(kOtherGoodPassword);
 
   EXPECT_EQ(users.GetState(), db::TDataSetState::dsEdit);
   EXPECT_EQ(users.FieldByName("password")->GetAsString(), "typed-by-an-administrator");
   EXPECT_EQ(users.FieldByName("full_name")->GetAsString(), "Alice, being typed");
   EXPECT_EQ(grants.GetState(), db::TDataSetState::dsInsert);
   EXPECT_EQ(grants.FieldByName("permission")->GetAsString(), "Write");
-  EXPECT_TRUE(Other.Manager->Login("alice", "pw-changed"));
+  EXPECT_TRUE(Other.Manager->Login("alice", kOtherGoodPassword));
 }
 
 struct Revoke {
@@ -80,7 +84,7 @@ struct Revoke {
 class Revokes : public TwoSessions, public ::testing::WithParamInterface<Revoke> {};
 
 TEST_P(Revokes, AreSeenByTheNextCheck) {
-  ASSERT_TRUE(Manager().Login("alice", "pw-alice"));
+  ASSERT_TRUE(Manager().Login("alice", kGoodPassword));
   ASSERT_TRUE(Manager().HasPermission(GetParam().Permission));
   GetParam().Change(*Other.Manager);
   EXPECT_FALSE(Manager().HasPermission(GetParam().Permission));
@@ -112,26 +116,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TwoSessions, AChangedAndDisabledUsersOldPasswordIsRefused) {
   EXPECT_FALSE(Manager().Login("alice", "a guess"));  // reads the users once
-  ASSERT_TRUE(Other.Manager->Login("alice", "pw-alice"));
-  Other.Manager->ModifyPassword("pw-new");
-  EXPECT_FALSE(Manager().Login("alice", "pw-alice"));
-  ASSERT_TRUE(Manager().Login("alice", "pw-new"));
+  ASSERT_TRUE(Other.Manager->Login("alice", kGoodPassword));
+  Other.Manager->ModifyPassword(kNewPassword);
+  EXPECT_FALSE(Manager().Login("alice", kGoodPassword));
+  ASSERT_TRUE(Manager().Login("alice", kNewPassword));
 
-  Other.Manager->ModifyPassword("pw-newer");
-  EXPECT_FALSE(Manager().CheckCurrentPassword("pw-new"));
-  EXPECT_TRUE(Manager().CheckCurrentPassword("pw-newer"));
+  Other.Manager->ModifyPassword(kNewerPassword);
+  EXPECT_FALSE(Manager().CheckCurrentPassword(kNewPassword));
+  EXPECT_TRUE(Manager().CheckCurrentPassword(kNewerPassword));
 
   ASSERT_TRUE(Other.Manager->GetUserBindary()->LocateKey("alice"));
   db::TDataSet& otherUsers = *Other.Manager->GetUserBindary()->GetDataSet();
   otherUsers.Edit();
   otherUsers.FieldByName("enabled")->SetAsBoolean(false);
   otherUsers.Post();
-  EXPECT_FALSE(Manager().Login("alice", "pw-newer"));
+  EXPECT_FALSE(Manager().Login("alice", kNewerPassword));
 }
 
 TEST_F(TwoSessions, ASignInIsCountedInTheStore) {
-  ASSERT_TRUE(Manager().Login("alice", "pw-alice"));
-  ASSERT_TRUE(Other.Manager->Login("alice", "pw-alice"));
+  ASSERT_TRUE(Manager().Login("alice", kGoodPassword));
+  ASSERT_TRUE(Other.Manager->Login("alice", kGoodPassword));
   ASSERT_TRUE(Other.Manager->GetUserBindary()->LocateKey("alice"));
   const db::TDataSet& users = *Other.Manager->GetUserBindary()->GetDataSet();
   EXPECT_EQ(users.FieldByName("access_count")->GetAsInteger(), 2);
@@ -143,16 +147,16 @@ TEST_F(TwoSessions, ASignInIsCountedInTheStore) {
 class MemoryPending : public StoreTest<MemoryStore> {};
 
 TEST_F(MemoryPending, AQuestionNeedingADataSetWithATypedRecordIsRefusedAndLeavesIt) {
-  Rows().AddUser("alice", "pw-alice");
+  Rows().AddUser("alice", kGoodPassword);
   Rows().AddUser("bob");
   ASSERT_TRUE(Manager().GetUserBindary()->LocateKey("bob"));
-  ASSERT_TRUE(Manager().Login("alice", "pw-alice"));
+  ASSERT_TRUE(Manager().Login("alice", kGoodPassword));
   EXPECT_EQ(Users().FieldByName("username")->GetAsString(), "bob");  // the cursor stayed
 
   Users().Append();
   Users().FieldByName("username")->SetAsString("carol");
   try {
-    Manager().CheckCurrentPassword("pw-alice");
+    Manager().CheckCurrentPassword(kGoodPassword);
     ADD_FAILURE() << "answered through a data set holding a typed record";
   } catch (const rtl::Exception& e) {
     EXPECT_EQ(e.Message(),

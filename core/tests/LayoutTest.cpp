@@ -335,8 +335,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, OwnerChanges, ::testing::ValuesIn(kOwnerChange
 TEST_F(Owners, AUserCreatedAgainStartsWithNothing) {
   ASSERT_TRUE(Manager().GetUserBindary()->LocateKey("carol"));
   Users().Delete();
-  Rows().AddUser("carol", "pw-new-carol");
-  EXPECT_EQ(NewSessionHolds("carol", "pw-new-carol"), (std::vector<bool>{false, false}));
+  Rows().AddUser("carol", kGoodPassword);
+  EXPECT_EQ(NewSessionHolds("carol", kGoodPassword), (std::vector<bool>{false, false}));
   EXPECT_EQ(Committed(), "alice|Read / Guests|Read Staff|Write / alice|Guests / ");
 }
 
@@ -344,9 +344,9 @@ TEST_F(Owners, ARenamedUserKeepsItsGrantsAndGroups) {
   ASSERT_TRUE(Manager().GetUserBindary()->LocateKey("carol"));
   Users().Edit();
   Users().FieldByName("username")->SetAsString("cara");
-  Users().FieldByName("password")->SetAsString("pw-cara");
+  Users().FieldByName("password")->SetAsString(kOtherGoodPassword);
   Users().Post();
-  EXPECT_EQ(NewSessionHolds("cara", "pw-cara"), (std::vector<bool>{true, true}));
+  EXPECT_EQ(NewSessionHolds("cara", kOtherGoodPassword), (std::vector<bool>{true, true}));
 }
 
 // --- A write that another session's removal overtakes

@@ -9,6 +9,10 @@ namespace {
 template <class Store>
 class Passwords : public StoreTest<Store> {
  protected:
+  // Storing and verifying whatever password the rules let through, the empty one too: the rules
+  // have tests of their own.
+  Passwords() { this->Manager().GetPasswordRules().SetMinLength(0); }
+
   // The stored password column of `user`.
   std::string StoredPassword(const std::string& user) {
     EXPECT_TRUE(this->Manager().GetUserBindary()->LocateKey(user));
@@ -146,10 +150,10 @@ TEST_P(EnabledColumn, CountsAsEnabledByItsType) {
   users.Open();
   users.Append();
   users.FieldByName("username")->SetAsString("u");
-  users.FieldByName("password")->SetAsString("pw");
+  users.FieldByName("password")->SetAsString(kGoodPassword);
   users.FieldByName("enabled")->SetAsVariant(row.value);
   users.Post();
-  EXPECT_EQ(manager->Login("u", "pw"), row.enabled);
+  EXPECT_EQ(manager->Login("u", kGoodPassword), row.enabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -135,8 +135,8 @@ template <class Store>
 class BusyPasswords : public StoreTest<Store> {
  protected:
   BusyPasswords() {
-    this->Rows().AddUser("alice", "pw");  // hashed before the work is held
-    FHash = HashPassword("pw");
+    this->Rows().AddUser("alice", kGoodPassword);  // hashed before the work is held
+    FHash = HashPassword(kGoodPassword);
     PasswordWork().SetLimits({1, 0});
     EXPECT_TRUE(FHolders.Hold());
   }
@@ -153,17 +153,17 @@ TYPED_TEST_SUITE(BusyPasswords, StoreKinds, StoreKindNames);
 
 TYPED_TEST(BusyPasswords, HashingAndVerifyingAreRefusedAsBusy) {
   EXPECT_THROW(HashPassword("other"), EPasswordBusy);
-  EXPECT_THROW(VerifyPassword(this->FHash, "pw"), EPasswordBusy);
-  EXPECT_THROW(VerifyAgainstNothing("pw"), EPasswordBusy);
+  EXPECT_THROW(VerifyPassword(this->FHash, kGoodPassword), EPasswordBusy);
+  EXPECT_THROW(VerifyAgainstNothing(kGoodPassword), EPasswordBusy);
   EXPECT_FALSE(NeedsRehash(this->FHash)) << "it only reads the settings, and needs no turn";
 }
 
 TYPED_TEST(BusyPasswords, ASignInIsRefusedAsBusyNotAsAWrongPassword) {
-  EXPECT_THROW(this->Manager().Login("alice", "pw"), EPasswordBusy);
-  EXPECT_THROW(this->Manager().Login("nobody", "pw"), EPasswordBusy);
+  EXPECT_THROW(this->Manager().Login("alice", kGoodPassword), EPasswordBusy);
+  EXPECT_THROW(this->Manager().Login("nobody", kGoodPassword), EPasswordBusy);
   EXPECT_TRUE(this->Manager().GetCurrentUser().empty());
   this->FHolders.Release();
-  EXPECT_TRUE(this->Manager().Login("alice", "pw"));
+  EXPECT_TRUE(this->Manager().Login("alice", kGoodPassword));
 }
 
 }  // namespace

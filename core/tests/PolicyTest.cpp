@@ -255,10 +255,10 @@ TYPED_TEST(Policies, AreAppliedToUsersWhoDoNotHoldThem) {
   this->Permissions().StorePolicy("CanWrite", "edName,btReport", "MainForm", kPolicyReadOnly);
   this->Permissions().StorePolicy("CanCustom", "btCustom", "MainForm", kPolicyCustom);
   this->Permissions().StorePolicy("Unknown", "btSave", "MainForm", 9);
-  this->Rows().AddUser("alice", "pw");
+  this->Rows().AddUser("alice", kGoodPassword);
   ASSERT_TRUE(
       this->Manager().GetUserBindary()->GetUserPermissions()->AddPermission("alice", "CanSee"));
-  ASSERT_TRUE(this->Manager().Login("alice", "pw"));
+  ASSERT_TRUE(this->Manager().Login("alice", kGoodPassword));
   TCustomRecorder recorder;
   this->FPolicy->SetOnCustomPolicy(
       TzylCustomPolicyEvent(&recorder, &TCustomRecorder::HandleCustom));

@@ -3,20 +3,8 @@
 // folding, and the store's own refusal of a duplicate comes as a sentence.
 #include "core/tests/StoreFixture.h"
 
-#include <functional>
-
 namespace core::testing {
 namespace {
-
-// The message of what `action` raises; "done" when it raises nothing.
-std::string Outcome(const std::function<void()>& action) {
-  try {
-    action();
-    return "done";
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-}
 
 std::string Repeated(const std::string& text, int times) {
   std::string repeated;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,16 @@ class StoreTest : public ::testing::Test {
 };
 
 using StoreKinds = ::testing::Types<MemoryStore, SQLiteStore>;
+
+// The message of what `action` raises; "done" when it raises nothing.
+inline std::string Outcome(const std::function<void()>& action) {
+  try {
+    action();
+    return "done";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
 
 struct StoreKindNames {
   template <class T>

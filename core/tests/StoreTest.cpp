@@ -78,11 +78,11 @@ TYPED_TEST(Operations, MembershipsAreAddedOnceAndRemoved) {
 }
 
 TYPED_TEST(Operations, PermissionsHeldDirectlyOrThroughAGroup) {
-  this->Rows().AddUser("carol", "pw-carol");
+  this->Rows().AddUser("carol", kGoodPassword);
   ASSERT_TRUE(this->GroupGrants().AddPermission("Staff", "ViewReports"));
   ASSERT_TRUE(this->UserGrants().AddPermission("carol", "EditUsers"));
   EXPECT_FALSE(this->Manager().HasPermission("EditUsers"));  // nobody signed in
-  ASSERT_TRUE(this->Manager().Login("carol", "pw-carol"));
+  ASSERT_TRUE(this->Manager().Login("carol", kGoodPassword));
   EXPECT_TRUE(this->Manager().HasPermission("EditUsers"));
   EXPECT_FALSE(this->Manager().HasPermission("ViewReports"));
   ASSERT_TRUE(this->Members().AddMember("carol", "Staff"));

@@ -196,8 +196,8 @@ test('the administrator adds, edits, grants to, revokes from and removes a user'
   assert.equal(await page.locator('#lbFormPolicy').innerText(), 'Edit User');
   await page.locator('#edUserName').fill('erin');
   await page.locator('#edFullName').fill('Erin Evans');
-  await page.locator('#edPassword').fill('erin-secret');
-  await page.locator('#edVerify').fill('erin-secret');
+  await page.locator('#edPassword').fill('Vx7q-mountain-42');
+  await page.locator('#edVerify').fill('Vx7q-mountain-42');
   await shot(page, 'user-editor');
   await submit(page, '#cbOK');
   await page.locator('#tvUsers').getByText('erin', { exact: true }).waitFor();

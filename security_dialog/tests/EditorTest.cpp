@@ -304,13 +304,13 @@ TEST_F(UserEditor, AnEmptyPasswordBoxKeepsTheStoredPassword) {
 
 TEST_F(UserEditor, APasswordTheVerifyBoxRepeatsIsStoredHashed) {
   Open(UserEditorKind::kExisting);
-  Browser.Type("edPassword", "n3w pass");
-  Browser.Type("edVerify", "n3w pass");
+  Browser.Type("edPassword", core::testing::kGoodPassword);
+  Browser.Type("edVerify", core::testing::kGoodPassword);
   Browser.Click("cbOK");
   EXPECT_TRUE(HostIsActive());
   const std::string stored = StoredPasswordColumn();
-  EXPECT_NE(stored, "n3w pass");
-  EXPECT_TRUE(core::VerifyPassword(stored, "n3w pass"));
+  EXPECT_NE(stored, core::testing::kGoodPassword);
+  EXPECT_TRUE(core::VerifyPassword(stored, core::testing::kGoodPassword));
   ASSERT_EQ(Recorder.Changes.size(), 1u);
 }
 
@@ -328,6 +328,29 @@ TEST_F(UserEditor, APasswordTheStoreRefusesKeepsTheEditorOpenOnTheNewRecord) {
 
   Browser.Click("btCancel");
   EXPECT_FALSE(Holds("dave"));
+}
+
+TEST_F(UserEditor, APasswordTheRulesRefuseIsShownAsItsRuleAndNothingIsStored) {
+  const std::pair<const char*, const char*> refusals[] = {
+      {"Tr0ub4dor&3", "The password must be at least 12 characters long."},
+      {"alice-Kq8v-Lm2x", "The password must not contain the user name."},
+      {"Liddell-Kq8v-Lm2x", "The password must not contain a word of the full name."},
+      {"thunderstorms", "The password must not be based on a dictionary word or a simple pattern."},
+  };
+  auto* editor = &Open(UserEditorKind::kExisting);
+  Browser.Type("edFullName", "Alice Liddell");
+  for (const auto& [typed, rule] : refusals) {
+    SCOPED_TRACE(typed);
+    Browser.Type("edPassword", typed);
+    Browser.Type("edVerify", typed);
+    Browser.Click("cbOK");
+    EXPECT_EQ(Browser.ErrorMessage(), rule);
+    EXPECT_EQ(&Browser.ActiveForm(), editor);
+    EXPECT_EQ(Table().GetState(), db::TDataSetState::dsEdit);
+  }
+  Browser.Click("btCancel");
+  EXPECT_EQ(StoredPasswordColumn(), StoredHash());
+  EXPECT_TRUE(Recorder.Changes.empty());
 }
 
 struct VerifyRow {

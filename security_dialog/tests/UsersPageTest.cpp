@@ -266,8 +266,8 @@ TEST_F(DialogTest, AnAdministratorsRoundIsStoredInSQLite) {
   TIWSecDlgForm& form = OpenDialog();
   Browser.Click("btAddUser");
   Browser.Type("edUserName", "frank");
-  Browser.Type("edPassword", "frank's secret");
-  Browser.Type("edVerify", "frank's secret");
+  Browser.Type("edPassword", core::testing::kGoodPassword);
+  Browser.Type("edVerify", core::testing::kGoodPassword);
   Browser.Click("cbOK");
   Browser.ClickTreeItem("tvUsers", 0);
   Browser.ClickTreeItem("tvPermissions", 0);
@@ -280,7 +280,7 @@ TEST_F(DialogTest, AnAdministratorsRoundIsStoredInSQLite) {
   rtl::TComponent owner(nullptr);
   core::BindDefaultStore(reader, check, owner);
   EXPECT_TRUE(reader.GetUserBindary()->GetUserPermissions()->HasGrant("frank", "Read"));
-  EXPECT_TRUE(reader.Login("frank", "frank's secret"));
+  EXPECT_TRUE(reader.Login("frank", core::testing::kGoodPassword));
 }
 
 }  // namespace
