@@ -7,8 +7,10 @@
 // of the L bench set's user grants; `db_bench DATA_SET_DIR` reads its user_grants.csv, otherwise
 // rows of that shape are made up): what each candidate way of noticing a commit costs when
 // nothing changed, what the data set's own check costs, and how long catching up takes after
-// another connection changed one row, a row of another table, or every row.
+// another connection changed one row, a row of another table, or every row. Last, the memory of
+// the rows a store shares, of each data set and session over them, and of a newer version.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -388,6 +390,65 @@ void CatchUpWholeTableChanged(benchmark::State& state) {
   });
 }
 BENCHMARK(CatchUpWholeTableChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---------------------------------------------------------------------------------------------
+// Sharing rows through a store
+
+size_t HeapInUse() {
+  return mallinfo2().uordblks;
+}
+
+// Opens a grants data set on `connection`, with the index a permission check uses.
+std::unique_ptr<db::TSQLiteTable> OpenGrants(db::TSQLiteConnection& connection) {
+  auto table = std::make_unique<db::TSQLiteTable>(nullptr);
+  table->SetConnection(&connection);
+  table->SetTableName("user_grants");
+  table->Open();
+  table->Locate("username;permission", rtl::VarArrayOf({"user1", "perm5"}));
+  return table;
+}
+
+// The heap of the shared rows (with their index), of each more data set over them, of each more
+// session with a connection of its own and a data set, and of the newer version one post makes
+// while every other data set still shows the older one.
+void SharedRowsMemory(benchmark::State& state) {
+  constexpr int kDataSets = 100;
+  constexpr int kSessions = 20;
+  for (auto _ : state) {
+    db::TSQLiteStore store(GrantsStore());
+    db::TSQLiteConnection connection(nullptr);
+    connection.SetStore(&store);
+    connection.Open();
+    std::vector<std::unique_ptr<db::TSQLiteTable>> tables;
+    const size_t empty = HeapInUse();
+    tables.push_back(OpenGrants(connection));
+    const size_t one = HeapInUse();
+    for (int i = 1; i <= kDataSets; ++i) {
+      tables.push_back(OpenGrants(connection));
+    }
+    const size_t many = HeapInUse();
+    std::vector<std::unique_ptr<db::TSQLiteConnection>> sessions;
+    for (int i = 0; i < kSessions; ++i) {
+      sessions.push_back(std::make_unique<db::TSQLiteConnection>(nullptr));
+      sessions.back()->SetStore(&store);
+      tables.push_back(OpenGrants(*sessions.back()));
+    }
+    const size_t withSessions = HeapInUse();
+    db::TSQLiteTable& poster = *tables.front();
+    poster.Edit();
+    poster.FieldByName("permission")->SetAsString("perm6");
+    poster.Post();
+    const size_t posted = HeapInUse();
+    const double perDataSet = static_cast<double>(many - one) / kDataSets;
+    state.counters["shared_rows_bytes"] = static_cast<double>(one - empty) - perDataSet;
+    state.counters["bytes_per_data_set"] = perDataSet;
+    state.counters["bytes_per_session"] = static_cast<double>(withSessions - many) / kSessions;
+    state.counters["newer_version_bytes"] = static_cast<double>(posted - withSessions);
+    state.counters["rows"] = poster.GetRecordCount();
+    tables.clear();
+  }
+}
+BENCHMARK(SharedRowsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -125,6 +125,7 @@ class TSQLiteConnection : public rtl::TComponent {
 
   // The store in use: the host's, or the connection's own.
   TSQLiteStore& Store();
+  bool HasDataSets() const { return !FDataSets.empty(); }
 
   // The data sets that the connection closes when it closes; each detaches when destroyed.
   void AttachDataSet(TDataSet* dataSet);

@@ -86,6 +86,70 @@ TSQLiteStore::TSQLiteStore(std::string databaseName) : FDatabaseName(std::move(d
 
 TSQLiteStore::~TSQLiteStore() = default;
 
+TSQLiteStore::TLease::TLease(TSQLiteStore& store, std::unique_ptr<TSQLiteConnection> connection)
+    : FStore(&store), FConnection(std::move(connection)) {}
+
+TSQLiteStore::TLease::TLease(TLease&& other) noexcept
+    : FStore(other.FStore), FConnection(std::move(other.FConnection)) {}
+
+TSQLiteStore::TLease::~TLease() {
+  if (FConnection != nullptr) {
+    FStore->GiveBack(std::move(FConnection));
+  }
+}
+
+int TSQLiteStore::GetPoolSize() const {
+  std::lock_guard lock(FPoolLock);
+  return FPoolSize;
+}
+
+void TSQLiteStore::SetPoolSize(int value) {
+  std::lock_guard lock(FPoolLock);
+  FPoolSize = std::max(value, 1);
+  while (static_cast<int>(FIdle.size()) + FLent > FPoolSize && !FIdle.empty()) {
+    FIdle.pop_back();
+  }
+}
+
+TSQLiteStore::TLease TSQLiteStore::Borrow() {
+  std::unique_lock lock(FPoolLock);
+  FReturned.wait(lock, [&] { return !FIdle.empty() || FLent < FPoolSize; });
+  std::unique_ptr<TSQLiteConnection> connection;
+  if (!FIdle.empty()) {
+    connection = std::move(FIdle.back());
+    FIdle.pop_back();
+  }
+  ++FLent;
+  lock.unlock();
+  try {
+    if (connection == nullptr) {
+      connection = std::make_unique<TSQLiteConnection>(nullptr);
+      connection->SetDatabaseName(FDatabaseName);
+      connection->SetStore(this);
+    }
+    connection->Open();
+  } catch (...) {
+    GiveBack(nullptr);
+    throw;
+  }
+  return TLease(*this, std::move(connection));
+}
+
+void TSQLiteStore::GiveBack(std::unique_ptr<TSQLiteConnection> connection) {
+  if (connection != nullptr && connection->InTransaction()) {
+    connection->RollBack(false);
+  }
+  if (connection != nullptr && connection->HasDataSets()) {
+    connection.reset();
+  }
+  std::lock_guard lock(FPoolLock);
+  --FLent;
+  if (connection != nullptr && static_cast<int>(FIdle.size()) + FLent < FPoolSize) {
+    FIdle.push_back(std::move(connection));
+  }
+  FReturned.notify_one();
+}
+
 detail::TableFeed& TSQLiteStore::Feed(const std::string& table) {
   std::lock_guard lock(FLock);
   std::unique_ptr<detail::TableFeed>& feed = FFeeds[rtl::UpperCase(table)];

@@ -18,11 +18,23 @@
 //   makes the next version of the table's rows (see Records.h), which every data set over the
 //   table then shows. A writer's own row comes from its RETURNING clause, not from a re-read.
 //
+// How rows are shared: the store keeps the latest version of each table's rows (Records.h), and
+// every data set over the table on a connection of the store shows it, keeping of its own only
+// its cursor, bookmarks and pending record; after its own post it shows the next version, which
+// all others move to at their next check. So a thousand sessions over a table of 100,000 rows
+// hold one copy of the rows and their indexes, plus the few chunks older versions still shown
+// keep apart.
+//
+// Connections for short look-ups (a sign-in, a check of each request) are lent by Borrow, from a
+// pool of at most GetPoolSize connections: a session need hold no connection of its own until
+// it shows a page of data sets.
+//
 // Thread-safe: connections of many sessions use one store at once. Reads run on the asking
 // connection, never one inside a transaction (whose uncommitted rows would leak to others).
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -46,12 +58,40 @@ class TSQLiteStore {
   // Journal entries kept, over all tracked tables.
   static constexpr int64_t kJournalWindow = 20000;
 
+  // A connection of the pool, lent until the lease ends. What the borrower leaves behind does not
+  // reach the next one: an open transaction is rolled back, and a connection that still has data
+  // sets is closed and destroyed (its data sets hear of it and let go).
+  class TLease {
+   public:
+    TLease(TLease&& other) noexcept;
+    TLease& operator=(TLease&&) = delete;
+    ~TLease();
+    TSQLiteConnection& operator*() const { return *FConnection; }
+    TSQLiteConnection* operator->() const { return FConnection.get(); }
+
+   private:
+    friend class TSQLiteStore;
+    TLease(TSQLiteStore& store, std::unique_ptr<TSQLiteConnection> connection);
+
+    TSQLiteStore* FStore;
+    std::unique_ptr<TSQLiteConnection> FConnection;
+  };
+
   explicit TSQLiteStore(std::string databaseName);
   TSQLiteStore(const TSQLiteStore&) = delete;
   TSQLiteStore& operator=(const TSQLiteStore&) = delete;
+  // Every lease must have ended.
   ~TSQLiteStore();
 
   const std::string& GetDatabaseName() const { return FDatabaseName; }
+
+  // Lends an idle connection of the pool (connected when it is lent), opening a new one while
+  // fewer than GetPoolSize are out, and otherwise waits for one to come back. Raises
+  // ESQLiteError when a new connection cannot open.
+  TLease Borrow();
+  int GetPoolSize() const;
+  // At least 1; 4 by default.
+  void SetPoolSize(int value);
 
   // The version of `table` (TDataSet::GetStorageVersion), read through `reader`; tracks the table
   // first when it is not yet tracked.
@@ -75,6 +115,15 @@ class TSQLiteStore {
   static constexpr uint64_t kNoStamp = UINT64_MAX;
   std::atomic<uint64_t> FSeenStamp{kNoStamp};
   std::atomic<uint64_t> FLastRowId{0};
+
+  void GiveBack(std::unique_ptr<TSQLiteConnection> connection);
+
+  // The pool, after the feeds: destroyed first, since its connections use them.
+  mutable std::mutex FPoolLock;
+  std::condition_variable FReturned;
+  std::vector<std::unique_ptr<TSQLiteConnection>> FIdle;
+  int FLent = 0;
+  int FPoolSize = 4;
 };
 
 namespace detail {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "platform/db/tests/TestTables.h"
 
@@ -568,6 +572,71 @@ TEST_F(SQLiteTest, ClosingOrDestroyingTheConnectionClosesItsTables) {
   connection.reset();
   EXPECT_FALSE(table.GetActive());
   EXPECT_EQ(table.GetConnection(), nullptr);
+}
+
+TEST(SQLiteStorePool, LendsAtMostItsSizeAndCleansUpAfterABorrower) {
+  PeopleStore people;
+  TSQLiteStore store(people.Path);
+  store.SetPoolSize(2);
+  std::optional<TSQLiteStore::TLease> first(store.Borrow());
+  TSQLiteStore::TLease second = store.Borrow();
+  EXPECT_NE(&**first, &*second);
+  std::atomic<bool> lent{false};
+  std::thread third([&] {
+    TSQLiteStore::TLease lease = store.Borrow();
+    lent = true;
+    EXPECT_EQ(lease->GetStore(), &store);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(lent) << "a third lease while two are out";
+  (*first)->StartTransaction();
+  (*first)->ExecSQL("DELETE FROM Grants");
+  TSQLiteConnection* returned = &**first;
+  first.reset();
+  third.join();
+  EXPECT_TRUE(lent);
+  TSQLiteStore::TLease again = store.Borrow();
+  EXPECT_EQ(&*again, returned) << "an idle connection is lent again";
+  EXPECT_FALSE(again->InTransaction()) << "the borrower's transaction was rolled back";
+  EXPECT_EQ(Query(people.Path, "SELECT count(*) FROM Grants")[0], "1");
+
+  TSQLiteTable left(nullptr);
+  left.SetConnection(&*again);
+  left.SetTableName("People");
+  left.Open();
+  { TSQLiteStore::TLease gone = std::move(again); }
+  EXPECT_FALSE(left.GetActive()) << "a data set left on a lent connection is closed";
+  EXPECT_EQ(left.GetConnection(), nullptr);
+}
+
+TEST(SQLiteStorePool, ConnectionsOfOneStoreShowOnesPostsAtTheNextCheck) {
+  PeopleStore people;
+  TSQLiteStore store(people.Path);
+  TSQLiteConnection mine(nullptr);
+  mine.SetStore(&store);
+  EXPECT_EQ(mine.GetDatabaseName(), people.Path);
+  TSQLiteTable shown(nullptr);
+  shown.SetConnection(&mine);
+  shown.SetTableName("People");
+  shown.Open();
+  {
+    TSQLiteStore::TLease lease = store.Borrow();
+    TSQLiteTable writer(nullptr);
+    writer.SetConnection(&*lease);
+    writer.SetTableName("People");
+    writer.Open();
+    AddPeople(writer, {{3, "cid"}});
+  }
+  EXPECT_EQ(shown.GetRecordCount(), 2) << "not before a check";
+  shown.Refresh();
+  EXPECT_EQ(Names(shown), (std::vector<std::string>{"ann", "bob", "cid"}));
+  TSQLiteStore other(people.Dir.File("other.db"));
+  EXPECT_EQ(ErrorOf([&] {
+              TSQLiteConnection stranger(nullptr);
+              stranger.SetDatabaseName(people.Path);
+              stranger.SetStore(&other);
+            }),
+            "The store is of another database: " + people.Dir.File("other.db"));
 }
 
 }  // namespace
