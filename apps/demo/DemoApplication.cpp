@@ -18,7 +18,7 @@ DemoApplication::DemoApplication(std::string storePath, ThrottleSettings throttl
   FApplication.SetSessionData(
       [this](web::Session&) { return std::make_unique<TDemoSession>(FContext); });
   FApplication.SetSessionCheck(
-      [](web::Session& session) { return DemoSessionOf(session).ReasonToEnd(); });
+      [](web::Session& session) { return DemoSessionOf(session).CheckRequest(); });
   FApplication.SetMainForm([](web::Session& session) -> std::unique_ptr<web::TIWAppForm> {
     if (DemoSessionOf(session).IsSignedIn()) {
       return session.CreateForm<TDemoMainForm>();

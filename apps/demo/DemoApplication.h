@@ -2,7 +2,7 @@
 // they show), the demo's own resource module (its pages) and the classes the page resources name,
 // gives each session its TDemoSession, and starts a session at the sign-in page, or at the main
 // page once signed in, so no page is reachable before signing in. Each request of a signed-in
-// session first checks its user (TDemoSession::ReasonToEnd); a session that fails ends, and the
+// session first checks its user (TDemoSession::CheckRequest); a session that fails ends, and the
 // browser gets the sign-in page with kSessionEnded. One at a time in a process:
 // the package module is registered for the application's lifetime.
 #pragma once

@@ -98,9 +98,10 @@ void TDemoSession::OpenAdministrationStore() {
   CloseAdministrationStore();
   core::TzylSecurityManager& manager = Manager();
   FAdministrationStore = new rtl::TComponent(this);
-  auto* connection = new db::TSQLiteConnection(FAdministrationStore);
-  connection->SetDatabaseName(FContext.StorePath);
-  core::BindDefaultStore(manager, *connection, *FAdministrationStore);
+  FAdministrationConnection = new db::TSQLiteConnection(FAdministrationStore);
+  FAdministrationConnection->SetDatabaseName(FContext.StorePath);
+  FAdministrationConnection->SetStore(&FContext.Store);
+  core::BindDefaultStore(manager, *FAdministrationConnection, *FAdministrationStore);
   // Sign-in state is still asked of the pool: the page's connection goes with the page.
   manager.SetCommittedStore(std::make_unique<TPooledCommittedStore>(manager, FContext.Pool));
   for (const AuditedTable& table : AuditedTables(manager)) {
@@ -127,7 +128,16 @@ void TDemoSession::CloseAdministrationStoreOnceEnded() {
 void TDemoSession::CloseAdministrationStore() {
   delete FAdministrationStore;
   FAdministrationStore = nullptr;
+  FAdministrationConnection = nullptr;
   FAdministrationPage = nullptr;
+}
+
+std::string TDemoSession::CheckRequest() {
+  std::string reason = ReasonToEnd();
+  if (reason.empty() && FAdministrationConnection != nullptr) {
+    FAdministrationConnection->CatchUp();
+  }
+  return reason;
 }
 
 TDemoSession::Change TDemoSession::NamedChange(const std::string& kind, const std::string& verb,

@@ -4,12 +4,13 @@
 // store leases a pooled connection per question (TPooledCommittedStore), the audit trail (on the
 // pool too) and the line that tells what the administration page last did. While the
 // administration page is shown: the page's six data sets, on a connection of their own, created
-// before the dialog's Execute and freed when that page has ended. Added and edited users and
-// groups and removed groups reach the trail through the dialog's events; grants, memberships and
-// removed users through the posts and deletes of those data sets, since the dialog changes those
-// without raising events (the Membership page's Remove deletes a user without OnUserDeleted). The
-// application-wide parts (the store's path, the sign-in throttle, the pool) live in DemoContext,
-// which outlives every session.
+// before the dialog's Execute and freed when that page has ended; their rows are the shared
+// snapshots of the context's store, caught up at the start of each request. Added and edited users
+// and groups and removed groups reach the trail through the dialog's events; grants, memberships
+// and removed users through the posts and deletes of those data sets, since the dialog changes
+// those without raising events (the Membership page's Remove deletes a user without OnUserDeleted).
+// The application-wide parts (the store's path, the sign-in throttle, the pool) live in
+// DemoContext, which outlives every session.
 //
 // A signed-in session lasts while its user does: at the start of each of its requests it asks the
 // store, in one look-up by user name, whether the user is still there, still enabled and still
@@ -28,6 +29,8 @@
 #include "apps/demo/ConnectionPool.h"
 #include "apps/demo/Throttle.h"
 #include "core/SecurityManager.h"
+#include "platform/db/SQLiteConnection.h"
+#include "platform/db/SQLiteStore.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/ComponentRef.h"
 #include "platform/web/Form.h"
@@ -42,10 +45,15 @@ inline constexpr size_t kPooledConnections = 4;
 
 struct DemoContext {
   DemoContext(std::string storePath, ThrottleSettings throttle)
-      : StorePath(std::move(storePath)), Throttle(throttle), Pool(StorePath, kPooledConnections) {}
+      : StorePath(std::move(storePath)),
+        Throttle(throttle),
+        Store(StorePath),
+        Pool(StorePath, kPooledConnections) {}
 
   const std::string StorePath;
   SignInThrottle Throttle;
+  // What the data sets of every session share: each table's rows, one snapshot per version.
+  db::TSQLiteStore Store;
   ConnectionPool Pool;
 };
 
@@ -67,6 +75,10 @@ class TDemoSession : public rtl::TComponent {
   // The session check: kSessionEnded when the signed-in user has been removed or disabled or has
   // another password since signing in; empty when the session may go on or is not signed in.
   std::string ReasonToEnd();
+  // The application's session check, at the start of each request: ReasonToEnd, and for a
+  // session that goes on, its administration page's data sets catch up with what was committed
+  // since (by other sessions and processes).
+  std::string CheckRequest();
 
   // The administration page's data sets: created and bound to the manager before the dialog's
   // Execute, kept while `page` (the page Execute showed) is shown, freed once it has ended (at
@@ -107,6 +119,7 @@ class TDemoSession : public rtl::TComponent {
   core::TzylSecurityManager* FManager = nullptr;  // owned by this; from sign-in on
   // Owned by this while the administration page is shown: its connection and data sets.
   rtl::TComponent* FAdministrationStore = nullptr;
+  db::TSQLiteConnection* FAdministrationConnection = nullptr;  // owned by FAdministrationStore
   rtl::TComponentRef<web::TIWAppForm> FAdministrationPage{this};
   AuditTrail FAudit;  // on the context's pool
   std::string FLastEvent;

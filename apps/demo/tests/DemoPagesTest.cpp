@@ -443,6 +443,18 @@ TEST_F(TwoSessions, AStalePagesGrantToARemovedUserWritesNothing) {
   EXPECT_EQ(Count("SELECT count(*) FROM memberships WHERE username = 'carol'", {}), 0);
 }
 
+TEST_F(TwoSessions, TheAdministrationPagesDataSetsCatchUpAtTheStartOfTheNextRequest) {
+  SignIn("admin", kPassword);
+  Browser.Click("btSecuritySettings");
+  db::TDataSet& users =
+      *DemoSessionOf(Browser.GetSession()).Manager().GetUserBindary()->GetDataSet();
+  const int shown = users.GetRecordCount();
+  Store("INSERT INTO users (username, enabled) VALUES ('grace', 1)");
+  EXPECT_EQ(users.GetRecordCount(), shown) << "nothing re-read between requests";
+  Browser.Open();
+  EXPECT_EQ(users.GetRecordCount(), shown + 1);
+}
+
 TEST_F(TwoSessions, APendingInsertSurvivesAnotherSessionsChange) {
   SignIn("admin", kPassword);
   Browser.Click("btSecuritySettings");
