@@ -4,46 +4,19 @@
 // fresh data folder and a known administrator password.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { clickItem, launchBrowser, signIn, startDemo, submit } from '../lib/demo.mjs';
 
 const password = 'e2e-admin-password';
 const artifacts = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'artifacts');
 let demo, dataDir, baseUrl, browser;
 
-// Starts the demo and resolves with its URL once it prints the line it listens on.
-function startDemo() {
-  dataDir = mkdtempSync(path.join(tmpdir(), 'iwsec-e2e-'));
-  demo = spawn(process.env.DEMO_BIN, ['--port', '0', '--data', path.join(dataDir, 'data')], {
-    env: { ...process.env, DEMO_ADMIN_PASSWORD: password },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('the demo did not start: ' + out)), 15000);
-    demo.on('exit', (code) => reject(new Error('the demo ended with ' + code + ': ' + out)));
-    demo.stdout.on('data', (chunk) => {
-      out += chunk;
-      const found = out.match(/^Listening on (http:\/\/\S+\/)$/m);
-      if (found) {
-        clearTimeout(timer);
-        resolve(found[1]);
-      }
-    });
-  });
-}
-
 before(async () => {
-  baseUrl = await startDemo();
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM_PATH,
-    headless: true,
-    args: ['--disable-background-networking', '--disable-component-update', '--no-first-run',
-           '--disable-default-apps', '--disable-sync'],
-  });
+  dataDir = mkdtempSync(path.join(tmpdir(), 'iwsec-e2e-'));
+  ({ demo, url: baseUrl } = await startDemo(path.join(dataDir, 'data'), password));
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -58,13 +31,6 @@ async function newPage() {
   page.setDefaultTimeout(10000);
   await page.goto(baseUrl);
   return page;
-}
-
-async function signIn(page, user, pass) {
-  await page.locator('#edUserName').fill(user);
-  await page.locator('#edPassword').fill(pass);
-  await page.locator('#btSignIn').click();
-  await page.waitForLoadState('load');
 }
 
 async function shot(page, name) {
@@ -173,18 +139,6 @@ test('the administrator signs in and works on the security settings', async () =
   await shot(page, 'main-after-close');
   await page.context().close();
 });
-
-// Clicks and waits for the page the post-back renders.
-async function submit(page, selector) {
-  await Promise.all([page.waitForNavigation(), page.locator(selector).click()]);
-}
-
-async function clickItem(page, tree, caption) {
-  await Promise.all([
-    page.waitForNavigation(),
-    page.locator(tree).getByText(caption, { exact: true }).first().click(),
-  ]);
-}
 
 test('the administrator adds, edits, grants to, revokes from and removes a user', async () => {
   const page = await newPage();
