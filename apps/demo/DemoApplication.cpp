@@ -9,7 +9,7 @@
 
 namespace demo {
 
-DemoApplication::DemoApplication(std::string storePath, ThrottleSettings throttle)
+DemoApplication::DemoApplication(std::string storePath, core::TSignInThrottleSettings throttle)
     : FModule("demo", {&DemoResources()}), FContext(std::move(storePath), throttle) {
   web::RegisterWebClasses();
   db::RegisterDataClasses();

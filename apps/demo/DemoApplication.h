@@ -20,7 +20,7 @@ const rtl::TResourceTable& DemoResources();
 class DemoApplication {
  public:
   // Serves the store at `storePath`, which PrepareStore made ready.
-  explicit DemoApplication(std::string storePath, ThrottleSettings throttle = {});
+  explicit DemoApplication(std::string storePath, core::TSignInThrottleSettings throttle = {});
   DemoApplication(const DemoApplication&) = delete;
   DemoApplication& operator=(const DemoApplication&) = delete;
   ~DemoApplication();

@@ -27,8 +27,8 @@
 
 #include "apps/demo/Audit.h"
 #include "apps/demo/ConnectionPool.h"
-#include "apps/demo/Throttle.h"
 #include "core/SecurityManager.h"
+#include "core/SignInThrottle.h"
 #include "platform/db/SQLiteConnection.h"
 #include "platform/db/SQLiteStore.h"
 #include "platform/rtl/Component.h"
@@ -44,14 +44,14 @@ inline constexpr const char* kSessionEnded = "Your session has ended. Please sig
 inline constexpr size_t kPooledConnections = 4;
 
 struct DemoContext {
-  DemoContext(std::string storePath, ThrottleSettings throttle)
+  DemoContext(std::string storePath, core::TSignInThrottleSettings throttle)
       : StorePath(std::move(storePath)),
         Throttle(throttle),
         Store(StorePath),
         Pool(StorePath, kPooledConnections) {}
 
   const std::string StorePath;
-  SignInThrottle Throttle;
+  core::TSignInThrottle Throttle;
   // What the data sets of every session share: each table's rows, one snapshot per version.
   db::TSQLiteStore Store;
   ConnectionPool Pool;

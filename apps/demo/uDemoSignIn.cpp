@@ -27,16 +27,13 @@ void TDemoSignInForm::btSignInClick(rtl::TObject* /*Sender*/) {
   const std::string password = edPassword->GetText();
   // The password never travels back to the browser.
   edPassword->SetText(std::string());
-  // Slowed per user name and per client address: guessing one user's password from many
-  // places, or many users' passwords from one place, is held up alike.
-  const std::vector<std::string> keys = ThrottleKeys(userName, GetSession().GetClientAddress());
-  SignInThrottle& throttle = data.Context().Throttle;
-  if (!throttle.Allows(keys) || !data.SignIn(userName, password)) {
-    throttle.RecordFailure(keys);
+  // Slowed per user at an address and per address, never for the user from everywhere: a
+  // throttled attempt and a wrong password get the same message.
+  if (!data.Context().Throttle.Attempt(userName, GetSession().GetClientAddress(),
+                                       [&] { return data.SignIn(userName, password); })) {
     lbMessage->SetCaption(kSignInFailed);
     return;
   }
-  throttle.RecordSuccess(keys.front());
   GetSession().RenewId();
   GetSession().Show(GetSession().CreateForm<TDemoMainForm>());
   Release();

@@ -31,9 +31,10 @@ class Pages : public ::testing::Test {
   Pages() : Setup(PrepareStore(Folder.File("data"), "", kPassword)), Demo(Setup.Path, Settings()) {
     Browser.Open();
   }
-  static ThrottleSettings Settings() {
-    ThrottleSettings settings;
-    settings.FreeFailures = 3;
+  static core::TSignInThrottleSettings Settings() {
+    core::TSignInThrottleSettings settings;
+    settings.PairFreeFailures = 3;
+    settings.AddressFreeFailures = 5;
     settings.FirstPause = std::chrono::minutes{1};
     return settings;
   }
@@ -57,6 +58,13 @@ class Pages : public ::testing::Test {
            Browser.Page().FindById("btSecuritySettings") == nullptr;
   }
   std::string Message() const { return Browser.Page().ElementText("lbMessage"); }
+  // A session of its own from `address`, on the sign-in page.
+  std::unique_ptr<web::testing::TTestSession> From(const std::string& address) {
+    auto browser = std::make_unique<web::testing::TTestSession>(Demo.Application());
+    browser->SetClientAddress(address);
+    browser->Open();
+    return browser;
+  }
 
   TempDir Folder;
   StoreSetup Setup;
@@ -113,35 +121,51 @@ TEST_F(Pages, TheUserNameBoxHasTheFocusAndEnterInThePasswordBoxSignsIn) {
   EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as admin");
 }
 
-TEST_F(Pages, RepeatedFailuresShutTheUserEvenForTheRightPassword) {
+TEST_F(Pages, RepeatedFailuresShutTheUserAtThatAddressEvenForTheRightPassword) {
   // Before the session's data sets first read the users.
   SetPassword("alice", "alice's password", true);
+  Browser.SetClientAddress("192.0.2.7");
   for (int i = 0; i < 4; ++i) {
     SignIn("Admin", "guess");
   }
   SignIn("admin", kPassword);
   EXPECT_TRUE(OnSignInPage());
   EXPECT_EQ(Message(), kSignInFailed);
-  // Another user is not held up.
+  // Another user is not held up, nor the user from elsewhere.
   SignIn("alice", "alice's password");
   EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as alice");
+  const auto elsewhere = From("198.51.100.9");
+  SignInOn(*elsewhere, "admin", kPassword);
+  EXPECT_EQ(elsewhere->Page().ElementText("lbSignedIn"), "Signed in as admin");
+}
+
+TEST_F(Pages, GuessesFromOtherAddressesNeverKeepTheUserOut) {
+  // Wrong passwords for the administrator from eight addresses, each until it is shut.
+  for (int i = 1; i <= 8; ++i) {
+    const auto attacker = From("203.0.113." + std::to_string(i));
+    for (int guess = 0; guess < 6; ++guess) {
+      SignInOn(*attacker, "admin", "guess");
+      EXPECT_EQ(attacker->Page().ElementText("lbMessage"), kSignInFailed);
+    }
+  }
+  Browser.SetClientAddress("192.0.2.10");
+  SignIn("admin", kPassword);
+  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as admin");
 }
 
 TEST_F(Pages, RepeatedFailuresFromOneAddressShutItForEveryUser) {
   Browser.SetClientAddress("192.0.2.7");
-  // One failure each for four names: no name is shut, the address is.
-  for (const char* user : {"root", "guest", "test", "Admin"}) {
+  // One failure each for six names: no name is shut, the address is.
+  for (const char* user : {"root", "guest", "test", "oracle", "pi", "Admin"}) {
     SignIn(user, "guess");
   }
   SignIn("admin", kPassword);
   EXPECT_TRUE(OnSignInPage());
   EXPECT_EQ(Message(), kSignInFailed);
   // The administrator from elsewhere is not held up.
-  web::testing::TTestSession elsewhere(Demo.Application());
-  elsewhere.SetClientAddress("198.51.100.9");
-  elsewhere.Open();
-  SignInOn(elsewhere, "admin", kPassword);
-  EXPECT_EQ(elsewhere.Page().ElementText("lbSignedIn"), "Signed in as admin");
+  const auto elsewhere = From("198.51.100.9");
+  SignInOn(*elsewhere, "admin", kPassword);
+  EXPECT_EQ(elsewhere->Page().ElementText("lbSignedIn"), "Signed in as admin");
 }
 
 TEST_F(Pages, SecuritySettingsOnlyForHoldersOfTheRight) {
