@@ -136,10 +136,8 @@ void Run(const std::string& dataSet, const std::string& storeDir) {
       "heap per signed-in session, main page, no administration page: %.1f KiB (goal: at most "
       "64 KiB)\n",
       KiBPerSession(idle, signedIn));
-  std::printf(
-      "store file descriptors with %d signed-in sessions: %d (goal: at most 16), %zu "
-      "pooled connections\n",
-      kSessions, StoreDescriptors(setup.Path), demo.Context().Pool.GetOpenCount());
+  std::printf("store file descriptors with %d signed-in sessions: %d (goal: at most 16)\n",
+              kSessions, StoreDescriptors(setup.Path));
 
   const double first = AdministrationPageBytes(app);
   const double more = AdministrationPageBytes(app);

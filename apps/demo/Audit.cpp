@@ -17,7 +17,7 @@ std::string AuditEntry::Line() const {
 
 void AuditTrail::Append(const std::string& administrator, const std::string& action,
                         const std::string& name) {
-  FPool.Acquire()->ExecSQL(
+  FStore.Borrow()->ExecSQL(
       "INSERT INTO audit (at, administrator, action, name) "
       "VALUES (datetime('now'), ?1, ?2, ?3)",
       {administrator, action, name});
@@ -25,7 +25,7 @@ void AuditTrail::Append(const std::string& administrator, const std::string& act
 
 std::vector<AuditEntry> AuditTrail::Latest(int count) {
   // By id, not time: entries of the same second keep their order.
-  const ConnectionPool::Lease connection = FPool.Acquire();
+  const db::TSQLiteStore::TLease connection = FStore.Borrow();
   db::SqlStatement latest(
       *connection, "SELECT at, administrator, action, name FROM audit ORDER BY id DESC LIMIT ?1");
   latest.Bind(1, count);

@@ -1,15 +1,15 @@
 // The audit trail a host keeps of the administration page: every user and group that an
 // administrator added, edited or deleted, every grant and revoke, and every membership added or
 // removed, as a row of the store's audit table (time, the signed-in administrator, the action,
-// the name). Each entry is written and read on a connection leased from the process's pool for
-// that statement alone.
+// the name). Each entry is written and read on a connection borrowed from the process's store
+// pool for that statement alone.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "apps/demo/ConnectionPool.h"
 #include "platform/db/SQLiteConnection.h"
+#include "platform/db/SQLiteStore.h"
 
 namespace demo {
 
@@ -28,8 +28,8 @@ struct AuditEntry {
 
 class AuditTrail {
  public:
-  // Works on the audit table through connections of `pool`, which must outlive the trail.
-  explicit AuditTrail(ConnectionPool& pool) : FPool(pool) {}
+  // Works on the audit table through connections of `store`'s pool; it must outlive the trail.
+  explicit AuditTrail(db::TSQLiteStore& store) : FStore(store) {}
 
   // Appends one entry, stamped with the current time; durable once it returns. Raises
   // db::EDatabaseError when the store refuses it.
@@ -38,7 +38,7 @@ class AuditTrail {
   std::vector<AuditEntry> Latest(int count);
 
  private:
-  ConnectionPool& FPool;
+  db::TSQLiteStore& FStore;
 };
 
 }  // namespace demo

@@ -60,7 +60,7 @@ const rtl::TClassInfo& TDemoSession::StaticClassInfo() {
 }
 
 TDemoSession::TDemoSession(DemoContext& context)
-    : rtl::TComponent(nullptr), FContext(context), FAudit(context.Pool) {}
+    : rtl::TComponent(nullptr), FContext(context), FAudit(context.Store) {}
 
 core::TzylSecurityManager& TDemoSession::Manager() const {
   if (FManager == nullptr) {
@@ -71,7 +71,7 @@ core::TzylSecurityManager& TDemoSession::Manager() const {
 
 bool TDemoSession::SignIn(const std::string& userName, const std::string& password) {
   auto manager = std::make_unique<core::TzylSecurityManager>(nullptr);
-  manager->SetCommittedStore(std::make_unique<TPooledCommittedStore>(*manager, FContext.Pool));
+  manager->SetCommittedStore(std::make_unique<TPooledCommittedStore>(*manager, FContext.Store));
   if (!manager->Login(userName, password)) {
     return false;
   }
@@ -103,7 +103,7 @@ void TDemoSession::OpenAdministrationStore() {
   FAdministrationConnection->SetStore(&FContext.Store);
   core::BindDefaultStore(manager, *FAdministrationConnection, *FAdministrationStore);
   // Sign-in state is still asked of the pool: the page's connection goes with the page.
-  manager.SetCommittedStore(std::make_unique<TPooledCommittedStore>(manager, FContext.Pool));
+  manager.SetCommittedStore(std::make_unique<TPooledCommittedStore>(manager, FContext.Store));
   for (const AuditedTable& table : AuditedTables(manager)) {
     table.DataSet->SetBeforePost(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforePost));
     table.DataSet->SetBeforeDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforeDelete));

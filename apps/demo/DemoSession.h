@@ -1,6 +1,6 @@
 // What a session of the demo holds, and only while it needs it. Before sign-in: nothing but the
 // session's place, no connection and no data set; signing in asks the store through the
-// process's connection pool (DemoContext::Pool). Signed in: a security manager whose committed
+// process's connection pool (DemoContext::Store). Signed in: a security manager whose committed
 // store leases a pooled connection per question (TPooledCommittedStore), the audit trail (on the
 // pool too) and the line that tells what the administration page last did. While the
 // administration page is shown: the page's six data sets, on a connection of their own, created
@@ -9,8 +9,8 @@
 // and groups and removed groups reach the trail through the dialog's events; grants, memberships
 // and removed users through the posts and deletes of those data sets, since the dialog changes
 // those without raising events (the Membership page's Remove deletes a user without OnUserDeleted).
-// The application-wide parts (the store's path, the sign-in throttle, the pool) live in
-// DemoContext, which outlives every session.
+// The application-wide parts (the store's path, the sign-in throttle, the store object with its
+// pool) live in DemoContext, which outlives every session.
 //
 // A signed-in session lasts while its user does: at the start of each of its requests it asks the
 // store, in one look-up by user name, whether the user is still there, still enabled and still
@@ -26,7 +26,6 @@
 #include <string>
 
 #include "apps/demo/Audit.h"
-#include "apps/demo/ConnectionPool.h"
 #include "core/SecurityManager.h"
 #include "core/SignInThrottle.h"
 #include "platform/db/SQLiteConnection.h"
@@ -45,16 +44,15 @@ inline constexpr size_t kPooledConnections = 4;
 
 struct DemoContext {
   DemoContext(std::string storePath, core::TSignInThrottleSettings throttle)
-      : StorePath(std::move(storePath)),
-        Throttle(throttle),
-        Store(StorePath),
-        Pool(StorePath, kPooledConnections) {}
+      : StorePath(std::move(storePath)), Throttle(throttle), Store(StorePath) {
+    Store.SetPoolSize(kPooledConnections);
+  }
 
   const std::string StorePath;
   core::TSignInThrottle Throttle;
-  // What the data sets of every session share: each table's rows, one snapshot per version.
+  // What the data sets of every session share: each table's rows, one snapshot per version; and
+  // the pool of connections for short look-ups.
   db::TSQLiteStore Store;
-  ConnectionPool Pool;
 };
 
 class TDemoSession : public rtl::TComponent {

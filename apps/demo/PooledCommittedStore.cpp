@@ -1,18 +1,19 @@
-// One leased connection per question.
+// One borrowed connection per question.
 #include "apps/demo/PooledCommittedStore.h"
 
 #include "core/DefaultStore.h"
 #include "core/SQLiteCommittedStore.h"
+#include "platform/db/SQLiteConnection.h"
 
 namespace demo {
 
 TPooledCommittedStore::TPooledCommittedStore(core::TzylSecurityManager& manager,
-                                             ConnectionPool& pool)
-    : FManager(manager), FPool(pool), FTables(core::DefaultTableNames(manager)) {}
+                                             db::TSQLiteStore& store)
+    : FManager(manager), FStore(store), FTables(core::DefaultTableNames(manager)) {}
 
 template <class F>
 auto TPooledCommittedStore::Ask(F&& question) {
-  ConnectionPool::Lease connection = FPool.Acquire();
+  const db::TSQLiteStore::TLease connection = FStore.Borrow();
   core::TSQLiteCommittedStore store(FManager, *connection, FTables);
   return question(store);
 }

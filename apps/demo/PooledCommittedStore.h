@@ -1,21 +1,22 @@
-// The committed store of a demo session's manager: every question leases a connection of the
-// process's pool for as long as it takes and asks it through core's SQLite committed store, so
-// signing in, the session check and permission checks hold no connection of their own.
+// The committed store of a demo session's manager: every question borrows a connection of the
+// process's store pool (db::TSQLiteStore::Borrow) for as long as it takes and asks it through
+// core's SQLite committed store, so signing in, the session check and permission checks hold no
+// connection of their own.
 #pragma once
 
 #include <map>
 #include <string>
 
-#include "apps/demo/ConnectionPool.h"
 #include "core/CommittedStore.h"
 #include "core/SecurityManager.h"
+#include "platform/db/SQLiteStore.h"
 
 namespace demo {
 
 class TPooledCommittedStore : public core::TCommittedStore {
  public:
-  // `manager` and `pool` must outlive the store (the manager owns it).
-  TPooledCommittedStore(core::TzylSecurityManager& manager, ConnectionPool& pool);
+  // `manager` and `store` must outlive this (the manager owns it).
+  TPooledCommittedStore(core::TzylSecurityManager& manager, db::TSQLiteStore& store);
 
   bool HasName(core::TStoreTable table, const std::string& name) override;
   std::optional<core::TStoredUser> FindUser(const std::string& name) override;
@@ -24,12 +25,12 @@ class TPooledCommittedStore : public core::TCommittedStore {
   std::vector<std::string> PermissionsOf(const std::string& user) override;
 
  private:
-  // Runs `question` on core's committed store over a leased connection.
+  // Runs `question` on core's committed store over a borrowed connection.
   template <class F>
   auto Ask(F&& question);
 
   core::TzylSecurityManager& FManager;
-  ConnectionPool& FPool;
+  db::TSQLiteStore& FStore;
   const std::map<const core::TzylBindary*, std::string> FTables;
 };
 

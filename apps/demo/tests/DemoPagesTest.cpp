@@ -326,7 +326,6 @@ TEST_F(Pages, ASessionHoldsTheStoreOnlyWhileItNeedsIt) {
   Browser.Click("btClose");
   EXPECT_FALSE(signedIn.HasAdministrationStore());
   EXPECT_EQ(signedIn.GetComponentCount(), 1);
-  EXPECT_LE(Demo.Context().Pool.GetOpenCount(), kPooledConnections);
 }
 
 // Another session of the store: another browser on the same application.
