@@ -58,10 +58,12 @@ std::optional<TStoredUser> TSQLiteCommittedStore::FindUser(const std::string& na
   const std::string& fullName = users.GetFullNameField();
   // NULL stands in for a column the layout does not have, so that each keeps its place.
   const auto column = [](const std::string& field) { return field.empty() ? "NULL" : Q(field); };
-  db::SqlStatement query(Connection(), "SELECT " + Q(users.GetPasswordField()) + ", " +
-                                           column(enabled) + ", " + column(fullName) + " FROM " +
-                                           Table(users) + " WHERE " + Q(users.GetUserNameField()) +
-                                           " = ?1");
+  // Kept: a host's session check asks this at the start of every request.
+  db::SqlStatement query(Connection(),
+                         "SELECT " + Q(users.GetPasswordField()) + ", " + column(enabled) + ", " +
+                             column(fullName) + " FROM " + Table(users) + " WHERE " +
+                             Q(users.GetUserNameField()) + " = ?1",
+                         db::TPreparation::Kept);
   query.Bind(1, name);
   if (!query.Step()) {
     return std::nullopt;
