@@ -18,6 +18,12 @@ std::pair<TzylBindary*, std::string> NamesOf(TzylSecurityManager& manager, TStor
   return {manager.GetPermissionBindary(), manager.GetPermissionBindary()->GetPermissionField()};
 }
 
+std::array<TzylBindary*, 3> GrantTablesOf(TzylSecurityManager& manager) {
+  return {manager.GetUserBindary()->GetUserPermissions(),
+          manager.GetGroupBindary()->GetGroupPermissions(),
+          manager.GetGroupBindary()->GetGroupMembershipBindary()};
+}
+
 bool IsEnabledValue(const rtl::Variant& value) {
   switch (value.VarType()) {
     case rtl::TVarType::Boolean:

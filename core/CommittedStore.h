@@ -6,6 +6,8 @@
 // committed state of a store held in memory (TDataSetCommittedStore).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +33,10 @@ class TzylSecurityManager;
 // The manager's bindary of `table` and the column of it that holds the names.
 std::pair<TzylBindary*, std::string> NamesOf(TzylSecurityManager& manager, TStoreTable table);
 
+// The manager's bindaries of the tables a user's permissions come from: the user grants, the group
+// grants and the memberships.
+std::array<TzylBindary*, 3> GrantTablesOf(TzylSecurityManager& manager);
+
 // Whether a stored enabled value means enabled: true, 1, or the texts "T", "true" (in any case)
 // and "1"; anything else, Null too, means disabled.
 bool IsEnabledValue(const rtl::Variant& value);
@@ -53,6 +59,10 @@ class TCommittedStore {
   virtual bool StorePasswordHash(const std::string& name, const std::string& hash) = 0;
   // The permissions `user` holds, granted to the user or to one of the user's groups, each once.
   virtual std::vector<std::string> PermissionsOf(const std::string& user) = 0;
+  // A number that changes whenever the grants or the memberships change, by anyone, and stays
+  // the same while they do not, for those who keep what PermissionsOf gave; cheap to ask.
+  // Nothing when the store cannot tell, and then PermissionsOf is to be asked every time.
+  virtual std::optional<uint64_t> GrantsVersion() = 0;
 };
 
 }  // namespace core

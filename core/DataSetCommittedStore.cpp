@@ -129,4 +129,16 @@ std::vector<std::string> TDataSetCommittedStore::PermissionsOf(const std::string
   return permissions;
 }
 
+std::optional<uint64_t> TDataSetCommittedStore::GrantsVersion() {
+  uint64_t version = 0;
+  for (TzylBindary* grants : GrantTablesOf(FManager)) {
+    db::TDataSet* dataSet = grants->GetDataSet();
+    if (dataSet == nullptr) {
+      return std::nullopt;
+    }
+    version += dataSet->GetStorageVersion();  // each only grows
+  }
+  return version;
+}
+
 }  // namespace core

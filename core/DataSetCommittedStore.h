@@ -24,6 +24,7 @@ class TDataSetCommittedStore : public TCommittedStore {
   bool RecordSignIn(const std::string& name, const std::string& renewedHash) override;
   bool StorePasswordHash(const std::string& name, const std::string& hash) override;
   std::vector<std::string> PermissionsOf(const std::string& user) override;
+  std::optional<uint64_t> GrantsVersion() override;
 
  private:
   // Runs `work` on the bindary's data set, opened when closed, and puts its cursor back.

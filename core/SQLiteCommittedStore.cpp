@@ -138,4 +138,15 @@ std::vector<std::string> TSQLiteCommittedStore::PermissionsOf(const std::string&
   return permissions;
 }
 
+std::optional<uint64_t> TSQLiteCommittedStore::GrantsVersion() {
+  db::TSQLiteConnection& connection = Connection();
+  db::TSQLiteStore& store = connection.Store();
+  // Each table's version only grows, so their sum changes whenever one of them does.
+  uint64_t version = 0;
+  for (const TzylBindary* grants : GrantTablesOf(FManager)) {
+    version += store.TableVersion(connection, FTables.at(grants));
+  }
+  return version;
+}
+
 }  // namespace core

@@ -2,7 +2,9 @@
 // short-lived prepared statement on a connection, under the table names it is given and the
 // column names the manager's bindaries hold at the time of the question. The answers are the
 // database's as committed (and as the connection's own open transaction, if any, left it); the
-// data sets bound to the manager are never read or moved.
+// data sets bound to the manager are never read or moved. The grants' version is the sum of the
+// data layer's versions of the two grant tables and the memberships, which costs a read of shared
+// memory while nothing was committed.
 #pragma once
 
 #include <map>
@@ -31,6 +33,7 @@ class TSQLiteCommittedStore : public rtl::TComponent, public TCommittedStore {
   bool RecordSignIn(const std::string& name, const std::string& renewedHash) override;
   bool StorePasswordHash(const std::string& name, const std::string& hash) override;
   std::vector<std::string> PermissionsOf(const std::string& user) override;
+  std::optional<uint64_t> GrantsVersion() override;
 
  private:
   db::TSQLiteConnection& Connection() const;

@@ -1,8 +1,6 @@
 // Sign-in, permission checks and password storage of the security manager.
 #include "core/SecurityManager.h"
 
-#include <algorithm>
-
 #include "core/Passwords.h"
 #include "core/StoreChecks.h"
 #include "platform/rtl/ClassBuilder.h"
@@ -131,6 +129,11 @@ TCommittedStore& TzylSecurityManager::CommittedStore() {
   return FCommittedStore != nullptr ? *FCommittedStore : FDataSetStore;
 }
 
+void TzylSecurityManager::SetCommittedStore(std::unique_ptr<TCommittedStore> value) {
+  FCommittedStore = std::move(value);
+  FGranted = {};
+}
+
 bool TzylSecurityManager::Login(const std::string& userName, const std::string& password) {
   Logout();
   const std::string_view checked = std::string_view(password).substr(0, kMaxPasswordBytes);
@@ -153,14 +156,21 @@ bool TzylSecurityManager::Login(const std::string& userName, const std::string& 
 
 void TzylSecurityManager::Logout() {
   FCurrentUser.clear();
+  FGranted = {};
 }
 
 bool TzylSecurityManager::HasPermission(const std::string& permission) {
   if (FCurrentUser.empty()) {
     return false;
   }
-  const std::vector<std::string> held = CommittedStore().PermissionsOf(FCurrentUser);
-  return std::find(held.begin(), held.end(), permission) != held.end();
+  TCommittedStore& store = CommittedStore();
+  const std::optional<uint64_t> version = store.GrantsVersion();
+  if (!version || version != FGranted.Version || FGranted.User != FCurrentUser) {
+    // The version is read first: a change committed meanwhile makes the next check read again.
+    const std::vector<std::string> held = store.PermissionsOf(FCurrentUser);
+    FGranted = {FCurrentUser, version, {held.begin(), held.end()}};
+  }
+  return FGranted.Permissions.contains(permission);
 }
 
 bool TzylSecurityManager::CheckCurrentPassword(const std::string& password) {

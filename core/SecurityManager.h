@@ -12,7 +12,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -49,7 +51,8 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   const std::string& GetCurrentUser() const { return FCurrentUser; }
 
   // Whether the signed-in user holds `permission` directly or through a group; false when nobody
-  // is signed in.
+  // is signed in. The user's permissions are kept until the committed store's grants or
+  // memberships change.
   bool HasPermission(const std::string& permission);
   // Whether `password` is the signed-in user's password; false when nobody is signed in.
   bool CheckCurrentPassword(const std::string& password);
@@ -66,9 +69,7 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   // The rules a new password keeps, whichever way it reaches the users table: typed into a posted
   // record, or given to ModifyPassword.
   TPasswordRules& GetPasswordRules() { return FPasswordRules; }
-  void SetCommittedStore(std::unique_ptr<TCommittedStore> value) {
-    FCommittedStore = std::move(value);
-  }
+  void SetCommittedStore(std::unique_ptr<TCommittedStore> value);
 
   // Raises rtl::Exception with a message naming the first of the six bindaries, in the order
   // UserBindary, UserPermissions, GroupBindary, GroupPermissions, GroupMembershipBindary,
@@ -106,6 +107,12 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   TDataSetCommittedStore FDataSetStore{*this};
   std::string FVersion;
   std::string FCurrentUser;
+  // The signed-in user's permissions as of a version of the grants and memberships.
+  struct TGranted {
+    std::string User;
+    std::optional<uint64_t> Version;  // nothing: to be read again at the next check
+    std::unordered_set<std::string> Permissions;
+  } FGranted;
   bool FStoringHash = false;  // our own post of a hash: not to be hashed again
 };
 

@@ -38,4 +38,8 @@ std::vector<std::string> TPooledCommittedStore::PermissionsOf(const std::string&
   return Ask([&](core::TCommittedStore& store) { return store.PermissionsOf(user); });
 }
 
+std::optional<uint64_t> TPooledCommittedStore::GrantsVersion() {
+  return Ask([](core::TCommittedStore& store) { return store.GrantsVersion(); });
+}
+
 }  // namespace demo

@@ -23,6 +23,7 @@ class TPooledCommittedStore : public core::TCommittedStore {
   bool RecordSignIn(const std::string& name, const std::string& renewedHash) override;
   bool StorePasswordHash(const std::string& name, const std::string& hash) override;
   std::vector<std::string> PermissionsOf(const std::string& user) override;
+  std::optional<uint64_t> GrantsVersion() override;
 
  private:
   // Runs `question` on core's committed store over a borrowed connection.

@@ -133,6 +133,16 @@ TEST_F(TwoSessions, AChangedAndDisabledUsersOldPasswordIsRefused) {
   EXPECT_FALSE(Manager().Login("alice", kNewerPassword));
 }
 
+TEST_F(TwoSessions, TheNextUserSignedInOnTheManagerHoldsOnlyItsOwnPermissions) {
+  Rows().AddUser("bob", kOtherGoodPassword);
+  ASSERT_TRUE(Manager().Login("alice", kGoodPassword));
+  ASSERT_TRUE(Manager().HasPermission("Read"));
+  ASSERT_TRUE(Manager().Login("bob", kOtherGoodPassword));
+  EXPECT_FALSE(Manager().HasPermission("Read"));
+  ASSERT_TRUE(Other.Manager->GetUserBindary()->GetUserPermissions()->AddPermission("bob", "Read"));
+  EXPECT_TRUE(Manager().HasPermission("Read"));
+}
+
 TEST_F(TwoSessions, ASignInIsCountedInTheStore) {
   ASSERT_TRUE(Manager().Login("alice", kGoodPassword));
   ASSERT_TRUE(Other.Manager->Login("alice", kGoodPassword));

@@ -81,6 +81,8 @@ class TSQLiteConnection : public rtl::TComponent {
   // connected, or for a store of another database file.
   TSQLiteStore* GetStore() const { return FStore; }
   void SetStore(TSQLiteStore* value);
+  // The store in use: the host's, or the connection's own.
+  TSQLiteStore& Store();
   // Set while a stored form is read, connecting happens in Loaded.
   void SetConnected(bool value);
 
@@ -123,8 +125,6 @@ class TSQLiteConnection : public rtl::TComponent {
   friend class TSQLiteStore;
   friend class detail::TableFeed;
 
-  // The store in use: the host's, or the connection's own.
-  TSQLiteStore& Store();
   bool HasDataSets() const { return !FDataSets.empty(); }
 
   // The data sets that the connection closes when it closes; each detaches when destroyed.
