@@ -1,10 +1,10 @@
 // Permission checks of a signed-in user at realistic store sizes: a store imported from a bench
 // data set into SQLite, security managers on it signed in as the user with the most groups, each
-// on a connection of its own and then as the demo's sessions are, on its pool of connections.
-// Prints the time of a session's first check, of a check while nothing changes (warm), of the
-// first check after another connection committed a change of the user's grants, and of the first
-// check after a commit elsewhere in the store (a sign-in counted for another user). The checks
-// are meant to stay within 2 us warm and 1 ms after a change at the L set.
+// on a connection of its own and then as the demo's sessions are, on the pool of the process's
+// store. Prints the time of a session's first check, of a check while nothing changes (warm), of
+// the first check after another connection committed a change of the user's grants, and of the
+// first check after a commit elsewhere in the store (a sign-in counted for another user). The
+// checks are meant to stay within 2 us warm and 1 ms after a change at the L set.
 //   permission_check_bench DATA_SET_DIR    e.g. ../shared/bench-data/L
 #include <algorithm>
 #include <chrono>
@@ -19,11 +19,11 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "apps/demo/ConnectionPool.h"
 #include "apps/demo/DemoStore.h"
 #include "apps/demo/PooledCommittedStore.h"
 #include "core/DefaultStore.h"
 #include "core/Passwords.h"
+#include "platform/db/SQLiteStore.h"
 #include "platform/db/SqlStatement.h"
 
 namespace {
@@ -194,11 +194,11 @@ int main(int argc, char** argv) {
                     connection->SetDatabaseName(store.Path);
                     core::BindDefaultStore(manager, *connection, manager);
                   });
-    demo::ConnectionPool pool(store.Path, 4);
+    db::TSQLiteStore pooled(store.Path);
     MeasureChecks(
-        "sessions on the demo's pool of connections", store, other,
+        "sessions on the pool of the process's store, as the demo's", store, other,
         [&](core::TzylSecurityManager& manager) {
-          manager.SetCommittedStore(std::make_unique<demo::TPooledCommittedStore>(manager, pool));
+          manager.SetCommittedStore(std::make_unique<demo::TPooledCommittedStore>(manager, pooled));
         });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "permission_check_bench: %s\n", e.what());
