@@ -237,7 +237,7 @@ void TIWSecDlgForm::BuildHolderTree(web::TIWTreeView& tree,
                                     const TChildrenByHolder& children,
                                     const std::string& childImage) {
   while (web::TIWTreeViewItem* holder = nextHolder()) {
-    if (auto found = children.find(KeyOf(*holder)); found != children.end()) {
+    if (auto found = children.find(std::string(KeyOf(*holder))); found != children.end()) {
       for (const std::string& child : found->second) {
         AddItem(tree, holder, child, childImage, false);
       }
@@ -275,15 +275,15 @@ TIWSecDlgForm::TChildrenByHolder TIWSecDlgForm::MembersByGroup() {
   // Where each user name stands in the users list: its first place, and from each place the next
   // one of the same name.
   const size_t userCount = static_cast<size_t>(tvUserMembers->GetItemCount());
-  std::vector<const std::string*> userAt(userCount);
+  std::vector<std::string_view> userAt(userCount);
   // Keys held in the table's nodes: a look-up then touches no item.
   std::unordered_map<std::string, int> firstPlace;
   firstPlace.reserve(userCount);
   std::vector<int> nextPlace(userCount, -1);
   for (int place = static_cast<int>(userCount) - 1; place >= 0; --place) {
-    const std::string& name = KeyOf(*tvUserMembers->GetItem(place));
-    userAt[static_cast<size_t>(place)] = &name;
-    auto [found, added] = firstPlace.try_emplace(name, place);
+    const std::string_view name = KeyOf(*tvUserMembers->GetItem(place));
+    userAt[static_cast<size_t>(place)] = name;
+    auto [found, added] = firstPlace.try_emplace(std::string(name), place);
     if (!added) {
       nextPlace[static_cast<size_t>(place)] = std::exchange(found->second, place);
     }
@@ -313,7 +313,7 @@ TIWSecDlgForm::TChildrenByHolder TIWSecDlgForm::MembersByGroup() {
     std::vector<std::string>& members = membersByGroup[groupName];
     members.reserve(places.size());
     for (const int place : places) {
-      members.push_back(*userAt[static_cast<size_t>(place)]);
+      members.emplace_back(userAt[static_cast<size_t>(place)]);
     }
   }
   return membersByGroup;
@@ -415,7 +415,7 @@ void TIWSecDlgForm::btEditUserClick(rtl::TObject*) {
     tvUsers->SetSelectedItem(selected);  // the highlight and the remembered index stay
   }
   core::TzylUserBindary& bindary = *Manager().GetUserBindary();
-  if (!bindary.LocateKey(KeyOf(*selected))) {
+  if (!bindary.LocateKey(std::string(KeyOf(*selected)))) {
     return;
   }
   std::unique_ptr<TIWEditUserForm> editor = CreateUserEditor();
@@ -430,7 +430,7 @@ void TIWSecDlgForm::btRemoveClick(rtl::TObject*) {
   if (!FFlags.DeleteUsers || selected == nullptr || selected->GetParent() != nullptr) {
     return;
   }
-  RemoveHolder(UsersPane(), KeyOf(*selected), FOnUserDeleted);
+  RemoveHolder(UsersPane(), std::string(KeyOf(*selected)), FOnUserDeleted);
   RefreshUsers();
   RefreshGroups();
   RefreshMembership();
@@ -461,10 +461,12 @@ void TIWSecDlgForm::AddUnderSelectedHolder(
   while (holder->GetParent() != nullptr) {
     holder = holder->GetParent();
   }
-  if (!pane.Holders.LocateKey(KeyOf(*holder)) || !store(KeyOf(*holder), KeyOf(*child))) {
+  const std::string holderKey(KeyOf(*holder));
+  const std::string childKey(KeyOf(*child));
+  if (!pane.Holders.LocateKey(holderKey) || !store(holderKey, childKey)) {
     return;
   }
-  AddItem(pane.Tree, holder, KeyOf(*child), childImage, false);
+  AddItem(pane.Tree, holder, childKey, childImage, false);
 }
 
 void TIWSecDlgForm::GrantSelected(const TGrantPane& pane, const web::TIWTreeView& permissions) {
@@ -478,9 +480,9 @@ void TIWSecDlgForm::GrantSelected(const TGrantPane& pane, const web::TIWTreeView
 
 void TIWSecDlgForm::RevokeSelected(const TGrantPane& pane) {
   web::TIWTreeViewItem* permission = pane.Tree.GetSelectedItem();
-  const std::string& holder = KeyOf(*permission->GetParent());
+  const std::string holder(KeyOf(*permission->GetParent()));
   if (!pane.Holders.LocateKey(holder) ||
-      !pane.Grants.RemovePermission(holder, KeyOf(*permission))) {
+      !pane.Grants.RemovePermission(holder, std::string(KeyOf(*permission)))) {
     return;
   }
   pane.Tree.DeleteItem(permission->GetIndex());
@@ -492,7 +494,7 @@ void TIWSecDlgForm::RemoveHolder(const TGrantPane& pane, std::string holder,
                                  const TzylUserEvent& deleted) {
   const int count = pane.Tree.GetItemCount();
   for (int i = 0; i < count; ++i) {
-    (void)pane.Grants.RemovePermission(holder, KeyOf(*pane.Tree.GetItem(i)));
+    (void)pane.Grants.RemovePermission(holder, std::string(KeyOf(*pane.Tree.GetItem(i))));
   }
   if (DeleteByKey(pane.Holders, holder)) {
     deleted(this, holder);
@@ -555,7 +557,7 @@ void TIWSecDlgForm::btEditGroupClick(rtl::TObject*) {
   const web::TIWTreeViewItem* selected = SelectRemembered(*tvGroups, tvGroupsIndex);
   core::TzylGroupBindary& groups = *Manager().GetGroupBindary();
   if (selected == nullptr || selected->GetParent() != nullptr ||
-      !groups.LocateKey(KeyOf(*selected))) {
+      !groups.LocateKey(std::string(KeyOf(*selected)))) {
     return;
   }
   std::unique_ptr<TIWEditGroupForm> editor = CreateGroupEditor();
@@ -581,7 +583,7 @@ void TIWSecDlgForm::btRemovePermGroupClick(rtl::TObject*) {
   if (!FFlags.DeleteGroups) {
     return;
   }
-  RemoveHolder(GroupsPane(), KeyOf(*selected), FOnGroupDeleted);
+  RemoveHolder(GroupsPane(), std::string(KeyOf(*selected)), FOnGroupDeleted);
   RefreshGroups();
   RefreshMembership();
 }
@@ -623,7 +625,7 @@ void TIWSecDlgForm::btRemovePermMembersClick(rtl::TObject*) {
     return;
   }
   Manager().GetGroupBindary()->GetGroupMembershipBindary()->RemoveMember(
-      KeyOf(*member), KeyOf(*member->GetParent()));
+      std::string(KeyOf(*member)), std::string(KeyOf(*member->GetParent())));
   RefreshGroups();
   RefreshMembership();
 }
@@ -632,7 +634,7 @@ void TIWSecDlgForm::btRemovePermMembersClick(rtl::TObject*) {
 void TIWSecDlgForm::btRemoveMembersClick(rtl::TObject*) {
   const web::TIWTreeViewItem* user = tvUserMembers->GetSelectedItem();
   if (!FFlags.DeleteUsers || user == nullptr ||
-      !DeleteByKey(*Manager().GetUserBindary(), KeyOf(*user))) {
+      !DeleteByKey(*Manager().GetUserBindary(), std::string(KeyOf(*user)))) {
     return;
   }
   RefreshUsers();

@@ -96,14 +96,21 @@ test('the administrator signs in and works on the security settings', async () =
   for (const button of ['#btRemove', '#btEditUser']) {
     assert.equal(await page.locator(button).isDisabled(), true, button);
   }
-  // The package's pictures load: every picture of the page decodes to a real image.
-  const pictures = page.locator('img[src^="/files/"]');
-  assert.ok(await pictures.count() > 0, 'the page shows pictures');
-  for (const picture of await pictures.all()) {
-    const src = await picture.getAttribute('src');
-    await assert.doesNotReject(
-      picture.evaluate((img) => img.decode()), 'the picture ' + src + ' loads');
-    assert.ok(await picture.evaluate((img) => img.naturalWidth > 0), src);
+  // The package's pictures load: the page's pictures and those the style sheet gives the tree
+  // items decode to real images.
+  const sources = await page.evaluate(() => [
+    ...[...document.querySelectorAll('img[src^="/files/"]')].map((img) => img.src),
+    ...[...document.querySelectorAll('.iw-tree .iw-c')].map(
+      (caption) => /url\("(.*)"\)/.exec(getComputedStyle(caption, '::before').backgroundImage)?.[1]),
+  ]);
+  assert.ok(sources.length > 5 && sources.every(Boolean), JSON.stringify(sources));
+  for (const src of new Set(sources)) {
+    assert.ok(await page.evaluate(async (url) => {
+      const img = new Image();
+      img.src = url;
+      await img.decode();
+      return img.naturalWidth > 0;
+    }, src), 'the picture ' + src + ' loads');
   }
   await shot(page, 'security-settings');
 
@@ -169,8 +176,8 @@ test('the administrator adds, edits, grants to, revokes from and removes a user'
   await clickItem(page, '#tvPermissions', 'Edit documents');
   await submit(page, '#btAddPermisson');
   const grant = page.locator('#tvUsers').getByText('Edit documents', { exact: true });
-  assert.equal(await grant.count(), 1);
-  // Her grants show once her item is expanded, in the browser.
+  assert.equal(await grant.count(), 0);  // not sent while her item is collapsed
+  // Her grants come once her item is expanded.
   await page.locator('#tvUsers li[aria-expanded="false"]').filter({ hasText: 'erin' })
       .locator(':scope > .iw-tg').click();
   await grant.waitFor();
@@ -203,6 +210,40 @@ function treeItem(page, tree, caption) {
   return page.locator(tree + ' li[role="treeitem"]').filter({
     has: page.locator(':scope > .iw-c', { hasText: new RegExp('^' + caption + '$') }),
   });
+}
+
+// The captions of the rows below an item of `tree`, as the tree shows them.
+async function childCaptions(page, tree, caption) {
+  return page.locator(tree).evaluate((element, parent) => {
+    const rows = [...element.querySelectorAll('li[role="treeitem"]')];
+    const text = (li) => li.querySelector(':scope > .iw-c').textContent;
+    const at = rows.findIndex((li) => text(li) === parent);
+    const level = at < 0 ? 0 : Number(rows[at].getAttribute('aria-level'));
+    const below = [];
+    for (let i = at + 1; at >= 0 && i < rows.length; ++i) {
+      if (Number(rows[i].getAttribute('aria-level')) <= level) {
+        break;
+      }
+      below.push(text(rows[i]));
+    }
+    return below;
+  }, caption);
+}
+
+// The row of `child` below the item `parent` of `tree`.
+async function childItem(page, tree, parent, child) {
+  const id = await page.locator(tree).evaluate((element, [parentCaption, childCaption]) => {
+    const rows = [...element.querySelectorAll('li[role="treeitem"]')];
+    const text = (li) => li.querySelector(':scope > .iw-c').textContent;
+    const at = rows.findIndex((li) => text(li) === parentCaption);
+    for (let i = at + 1; at >= 0 && i < rows.length && rows[i].getAttribute('aria-level') !== '1'; ++i) {
+      if (text(rows[i]) === childCaption) {
+        return rows[i].getAttribute('data-i');
+      }
+    }
+    return 'none';
+  }, [parent, child]);
+  return page.locator(tree + ' li[data-i="' + id + '"]');
 }
 
 // Opens the item in the browser, so that its children show; an open item stays open.
@@ -253,7 +294,7 @@ test('the administrator adds, edits, grants to, revokes from and removes a group
   await clickItem(page, '#tvPermGroups', 'Read documents');
   await submit(page, '#btAddPermGroup');
   await expand(page, '#tvGroups', 'Auditors');
-  const grant = treeItem(page, '#tvGroups', 'Auditors').locator('ul').getByText('Read documents');
+  const grant = await childItem(page, '#tvGroups', 'Auditors', 'Read documents');
   await grant.waitFor();
   await shot(page, 'group-permission-granted');
   await Promise.all([page.waitForNavigation(), grant.click()]);
@@ -261,7 +302,7 @@ test('the administrator adds, edits, grants to, revokes from and removes a group
   assert.equal(await page.locator('#btRemoveGroup').isDisabled(), true);
   page.once('dialog', (dialog) => dialog.accept());
   await submit(page, '#btRemovePermGroup');
-  assert.equal(await treeItem(page, '#tvGroups', 'Auditors').locator('ul li').count(), 0);
+  assert.deepEqual(await childCaptions(page, '#tvGroups', 'Auditors'), []);
 
   // Remove the group, after the confirmation that names a group.
   await clickItem(page, '#tvGroups', 'Auditors');
@@ -292,8 +333,8 @@ test('the administrator puts a user into a group, takes them out and removes a u
   await page.getByRole('tab', { name: 'Membership' }).click();
   await page.locator('#tvGroupMembers').waitFor({ state: 'visible' });
   await expand(page, '#tvGroupMembers', 'Readers');
-  const readers = treeItem(page, '#tvGroupMembers', 'Readers').locator('ul .iw-c');
-  const members = await readers.allInnerTexts();  // bob, if no other test removed him, and carol
+  const readers = () => childCaptions(page, '#tvGroupMembers', 'Readers');
+  const members = await readers();  // bob, if no other test removed him, and carol
   assert.equal(members.at(-1), 'carol');
   assert.ok(!members.includes('alice'));
   await shot(page, 'membership-page');
@@ -303,16 +344,16 @@ test('the administrator puts a user into a group, takes them out and removes a u
   await clickItem(page, '#tvUserMembers', 'alice');
   await submit(page, '#btAddPermMembers');
   await expand(page, '#tvGroupMembers', 'Readers');
-  assert.deepEqual(await readers.allInnerTexts(), [...members, 'alice']);
+  assert.deepEqual(await readers(), [...members, 'alice']);
   await shot(page, 'member-added');
 
   // Remove User takes her out again.
-  await Promise.all([page.waitForNavigation(),
-                     readers.getByText('alice', { exact: true }).click()]);
+  const alice = await childItem(page, '#tvGroupMembers', 'Readers', 'alice');
+  await Promise.all([page.waitForNavigation(), alice.click()]);
   page.once('dialog', (dialog) => dialog.accept());
   await submit(page, '#btRemovePermMembers');
   await expand(page, '#tvGroupMembers', 'Readers');
-  assert.deepEqual(await readers.allInnerTexts(), members);
+  assert.deepEqual(await readers(), members);
 
   // Remove deletes a user altogether: gone from the list, from every group and from the Users
   // page.
@@ -321,8 +362,7 @@ test('the administrator puts a user into a group, takes them out and removes a u
   await submit(page, '#btRemoveMembers');
   assert.equal(await page.locator('#tvUserMembers').getByText('carol', { exact: true }).count(), 0);
   await expand(page, '#tvGroupMembers', 'Editors');
-  const editors = treeItem(page, '#tvGroupMembers', 'Editors').locator('ul .iw-c');
-  assert.deepEqual(await editors.allInnerTexts(), ['alice']);  // carol was one too
+  assert.deepEqual(await childCaptions(page, '#tvGroupMembers', 'Editors'), ['alice']);  // carol was one too
   assert.equal(await page.locator('#tvUsers').getByText('carol', { exact: true }).count(), 0);
   await shot(page, 'member-user-removed');
 

@@ -149,7 +149,7 @@ Response WebApplication::Handle(const Request& request) {
 }
 
 bool WebApplication::IsSessionRequest(const Request& request) {
-  return request.Path == "/" || request.Path == "/async";
+  return request.Path == "/" || request.Path == "/async" || request.Path == "/rows";
 }
 
 std::string_view WebApplication::RequestedSessionId(const Request& request) const {
@@ -226,10 +226,13 @@ Response WebApplication::HandleSessionRequest(const Request& request) {
 }
 
 Response WebApplication::AnswerInSession(Session& session, const Request& request) {
-  const bool async = request.Path == "/async";
+  const bool async = request.Path != "/";
   if (std::string reason = ReasonToEnd(session); !reason.empty()) {
     session.Restart(std::move(reason));
     return async ? Session::ReloadAnswer() : session.HandlePage();
+  }
+  if (request.Path == "/rows") {
+    return session.HandleRows(request.Body);
   }
   return request.Method == "GET" ? session.HandlePage() : session.HandlePost(request.Body, async);
 }

@@ -4,9 +4,10 @@
 // It may be called from many threads; requests of one session are handled one at a time.
 //
 // Routes: "/" (GET renders the session's active form, POST is a post-back), "/async" (POST, an
-// asynchronous event), the framework's script and style sheet, and "/files/..." from the registry
-// of internal files (with an ETag, answered 304 when the browser's copy is current). The answers
-// of sessions and the framework's files travel gzip-compressed to clients that take it.
+// asynchronous event), "/rows" (POST, a read-only fetch of a tree's rows), the framework's script
+// and style sheet, and "/files/..." from the registry of internal files (with an ETag, answered 304
+// when the browser's copy is current). The answers of sessions and the framework's files travel
+// gzip-compressed to clients that take it.
 //
 // Sessions end when their host calls Terminate (sign-out), when they go unused for the idle
 // timeout, or when they reach their lifetime; ending a session frees its forms and data. A new

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,10 @@ class TIWControl : public rtl::TComponent {
   virtual void Render(TRenderContext& context) const = 0;
   // The control this one names for assistive technology (a label's ForControl), or null.
   virtual const TIWControl* NamedControl() const { return nullptr; }
+  // Adds the rules this control needs to the page's one style sheet (trees: a class for each
+  // item picture). Rules are CSS the control makes from its own values, escaped for a style
+  // element.
+  virtual void AddPageRules(std::set<std::string>& /*rules*/) const {}
 
   // Post-back protocol, in the order the framework calls it. Values are checked for every
   // control before any is applied, so a refused post-back changes nothing.

@@ -1,6 +1,8 @@
 // The page document.
 #include "platform/web/Page.h"
 
+#include <set>
+
 #include "platform/web/Control.h"
 #include "platform/web/Form.h"
 #include "platform/web/Layout.h"
@@ -62,6 +64,23 @@ void WriteHidden(THtmlWriter& html, std::string_view name, std::string_view valu
   html.Close();
 }
 
+// The page's own style sheet: what its controls need beyond the framework's (the pictures of
+// tree items, one class each instead of an element per item).
+void WriteStyle(THtmlWriter& html, const TIWAppForm& form) {
+  std::set<std::string> rules;
+  for (int i = 0; i < form.GetComponentCount(); ++i) {
+    if (const auto* control = dynamic_cast<const TIWControl*>(form.GetComponent(i))) {
+      control->AddPageRules(rules);
+    }
+  }
+  html.Open("style");
+  html.Attribute("id", "IW_Style");
+  for (const std::string& rule : rules) {
+    html.Raw(rule);  // CSS the controls made from their own values, escaped for a style element
+  }
+  html.Close();
+}
+
 void WriteHead(THtmlWriter& html, const TIWAppForm& form) {
   html.Open("head");
   html.Open("meta");
@@ -79,6 +98,7 @@ void WriteHead(THtmlWriter& html, const TIWAppForm& form) {
   html.Attribute("rel", "stylesheet");
   html.Attribute("href", kStyleSheetURL);
   html.Close();
+  WriteStyle(html, form);
   html.Open("script");
   html.Attribute("src", kScriptURL);
   html.Flag("defer");
@@ -86,8 +106,9 @@ void WriteHead(THtmlWriter& html, const TIWAppForm& form) {
   html.Close();
 }
 
-void WriteBody(THtmlWriter& html, const TIWAppForm& form, TRenderRecord& record, bool offerFocus) {
-  TRenderContext context(form, form.GetLayoutMgr(), html, record);
+void WriteBody(THtmlWriter& html, const TIWAppForm& form, TRenderRecord& record,
+               const TRenderRecord* previous, bool offerFocus) {
+  TRenderContext context(form, form.GetLayoutMgr(), html, record, previous);
   if (offerFocus) {
     context.OfferFocus();
   }
@@ -110,7 +131,8 @@ void WriteBody(THtmlWriter& html, const TIWAppForm& form, TRenderRecord& record,
 }  // namespace
 
 std::string RenderDocument(const TIWAppForm& form, const std::string& token,
-                           const std::string& message, TRenderRecord& record) {
+                           const std::string& message, TRenderRecord& record,
+                           const TRenderRecord* previous) {
   THtmlWriter html;
   html.Reserve(4096);
   html.Doctype();
@@ -142,7 +164,7 @@ std::string RenderDocument(const TIWAppForm& form, const std::string& token,
   html.Text(message);
   html.Close();
   html.Text("\n");
-  WriteBody(html, form, record, true);
+  WriteBody(html, form, record, previous, true);
   html.Close();  // form
   html.Open("div");
   html.Attribute("class", "iw-lock");
@@ -154,9 +176,10 @@ std::string RenderDocument(const TIWAppForm& form, const std::string& token,
   return html.Take();
 }
 
-std::string RenderControls(const TIWAppForm& form, TRenderRecord& record) {
+std::string RenderControls(const TIWAppForm& form, TRenderRecord& record,
+                           const TRenderRecord* previous) {
   THtmlWriter html;
-  WriteBody(html, form, record, false);
+  WriteBody(html, form, record, previous, false);
   return html.Take();
 }
 

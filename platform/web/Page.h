@@ -18,11 +18,15 @@ inline constexpr std::string_view kStyleSheetURL = "/iw/iwsec.css";
 
 // The whole page. `record` receives what was rendered; its FormInstance and Sequence must be set
 // by the caller, as they are written into the page. `message` (escaped) is shown at the top.
+// `previous` is the record of the page the browser holds of this form (null for none): trees
+// keep the window of rows the browser has while it still covers their view.
 std::string RenderDocument(const TIWAppForm& form, const std::string& token,
-                           const std::string& message, TRenderRecord& record);
+                           const std::string& message, TRenderRecord& record,
+                           const TRenderRecord* previous = nullptr);
 
 // Only the controls, as they appear inside the page; for comparing states around an
 // asynchronous event.
-std::string RenderControls(const TIWAppForm& form, TRenderRecord& record);
+std::string RenderControls(const TIWAppForm& form, TRenderRecord& record,
+                           const TRenderRecord* previous = nullptr);
 
 }  // namespace web

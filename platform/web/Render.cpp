@@ -85,8 +85,9 @@ void THtmlWriter::ThrowCloseWithoutOpen() {
 // --- TRenderContext -----------------------------------------------------------------------------
 
 TRenderContext::TRenderContext(const TIWAppForm& form, const TIWContainerLayout* layout,
-                               THtmlWriter& html, TRenderRecord& record)
-    : FForm(form), FLayout(layout), FHtml(html), FRecord(record) {
+                               THtmlWriter& html, TRenderRecord& record,
+                               const TRenderRecord* previous)
+    : FForm(form), FLayout(layout), FHtml(html), FRecord(record), FPrevious(previous) {
   for (int i = 0; i < form.GetComponentCount(); ++i) {
     const auto* control = dynamic_cast<const TIWControl*>(form.GetComponent(i));
     if (control != nullptr && control->GetVisible()) {
@@ -173,6 +174,14 @@ void TRenderContext::AppendContainerStyle(TStyle& style) const {
 
 void TRenderContext::Record(const TIWControl& control, const TRenderedControl& rendered) {
   FRecord.Controls[control.GetName()] = rendered;
+}
+
+const TRenderedControl* TRenderContext::Previous(const std::string& name) const {
+  if (FPrevious == nullptr) {
+    return nullptr;
+  }
+  const auto it = FPrevious->Controls.find(name);
+  return it != FPrevious->Controls.end() ? &it->second : nullptr;
 }
 
 }  // namespace web

@@ -246,7 +246,10 @@ struct TRenderedControl {
   bool Actionable = false;  // visible and enabled, and so are all its containers
   bool TakesValue = false;  // rendered an input whose value the browser submits
   bool Async = false;       // fires its event by an asynchronous request
-  int ItemLimit = 0;        // trees: the items with a smaller identity were rendered
+  // Trees: the identities of the items the page was sent (by the render and the fetches of rows
+  // since), ascending, and the first row of the window the browser holds.
+  std::vector<int> Items{};
+  int FirstRow = -1;
 };
 
 struct TRenderRecord {
@@ -259,9 +262,10 @@ struct TRenderRecord {
 
 class TRenderContext {
  public:
-  // `layout` may be null: controls then stand at their design coordinates.
+  // `layout` may be null: controls then stand at their design coordinates. `previous` is the
+  // record of the page the browser holds, when it shows this form; null otherwise.
   TRenderContext(const TIWAppForm& form, const TIWContainerLayout* layout, THtmlWriter& html,
-                 TRenderRecord& record);
+                 TRenderRecord& record, const TRenderRecord* previous = nullptr);
 
   THtmlWriter& Html() { return FHtml; }
 
@@ -290,6 +294,8 @@ class TRenderContext {
   void AppendContainerStyle(TStyle& style) const;
 
   void Record(const TIWControl& control, const TRenderedControl& rendered);
+  // How the page the browser holds rendered the control of that name; null when it did not.
+  const TRenderedControl* Previous(const std::string& name) const;
 
   // A newly loaded page puts the focus on its first editable control: after OfferFocus, the first
   // control that asks ClaimFocus while it renders where the page shows it at once gets true and
@@ -302,6 +308,7 @@ class TRenderContext {
   const TIWContainerLayout* FLayout;
   THtmlWriter& FHtml;
   TRenderRecord& FRecord;
+  const TRenderRecord* FPrevious;
   std::unordered_map<const TIWControl*, const TIWControl*> FLabels;  // named control -> label
   int FDisabledContainers = 0;
   int FHiddenContainers = 0;

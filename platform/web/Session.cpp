@@ -12,6 +12,7 @@
 #include "platform/web/Html.h"
 #include "platform/web/Page.h"
 #include "platform/web/Random.h"
+#include "platform/web/TreeView.h"
 #include "platform/web/WebError.h"
 
 namespace web {
@@ -194,7 +195,7 @@ Response Session::RenderPage(std::string message) {
   record.FormInstance = form.GetInstance();
   record.Sequence = ++FSequence;
   Response response;
-  response.Body = RenderDocument(form, MaskSecret(FToken), message, record);
+  response.Body = RenderDocument(form, MaskSecret(FToken), message, record, HeldRecord(form));
   response.SetHeader("Content-Type", "text/html; charset=utf-8");
   response.SetHeader("Cache-Control", "no-store");
   FRecord = std::move(record);
@@ -222,9 +223,31 @@ Response Session::HandlePost(std::string_view body, bool async) {
   return RenderPage(std::move(message));
 }
 
+const TRenderRecord* Session::HeldRecord(const TIWAppForm& form) const {
+  return FRecord.FormInstance == form.GetInstance() ? &FRecord : nullptr;
+}
+
+Refusal Session::CheckPage(const TIWAppForm& form, const TFieldMap& framework) const {
+  if (framework.count("IW_FormId") == 0 || framework.count("IW_Seq") == 0 ||
+      framework.count("IW_Token") == 0) {
+    return Refusal::Malformed;
+  }
+  if (!IsMaskOf(framework.at("IW_Token"), FToken)) {
+    return Refusal::WrongToken;
+  }
+  if (framework.at("IW_FormId") != std::to_string(form.GetInstance())) {
+    return Refusal::NotActiveForm;
+  }
+  if (FRecord.FormInstance != form.GetInstance() ||
+      framework.at("IW_Seq") != std::to_string(FRecord.Sequence)) {
+    return Refusal::StaleRender;
+  }
+  return Refusal::None;
+}
+
 Refusal Session::Check(TIWAppForm& form, const TFormFields& fields, bool async,
                        PostBack& post) const {
-  std::unordered_map<std::string_view, std::string_view> framework;
+  TFieldMap framework;
   std::unordered_set<std::string_view> names;
   std::string_view event;
   for (const auto& [name, value] : fields) {
@@ -240,19 +263,8 @@ Refusal Session::Check(TIWAppForm& form, const TFormFields& fields, bool async,
       framework[name] = value;
     }
   }
-  if (framework.count("IW_FormId") == 0 || framework.count("IW_Seq") == 0 ||
-      framework.count("IW_Token") == 0) {
-    return Refusal::Malformed;
-  }
-  if (!IsMaskOf(framework["IW_Token"], FToken)) {
-    return Refusal::WrongToken;
-  }
-  if (framework["IW_FormId"] != std::to_string(form.GetInstance())) {
-    return Refusal::NotActiveForm;
-  }
-  if (FRecord.FormInstance != form.GetInstance() ||
-      framework["IW_Seq"] != std::to_string(FRecord.Sequence)) {
-    return Refusal::StaleRender;
+  if (const Refusal refusal = CheckPage(form, framework); refusal != Refusal::None) {
+    return refusal;
   }
   post.Item = framework.count("IW_Item") != 0 ? std::string(framework["IW_Item"]) : "";
   if (!event.empty()) {
@@ -347,6 +359,100 @@ Response Session::Refuse(Refusal refusal, bool async) {
   return response;
 }
 
+Response Session::HandleRows(std::string_view body) {
+  ProcessReleases();
+  TIWAppForm& form = EnsureActiveForm();
+  const auto fields = ParseFormUrlEncoded(body);
+  if (!fields) {
+    return Refuse(Refusal::Malformed, true);
+  }
+  TFieldMap values;
+  for (const auto& [name, value] : *fields) {
+    if (!values.emplace(name, value).second) {
+      return Refuse(Refusal::Malformed, true);
+    }
+  }
+  if (values.count("IW_Tree") == 0) {
+    return Refuse(Refusal::Malformed, true);
+  }
+  if (const Refusal refusal = CheckPage(form, values); refusal != Refusal::None) {
+    return Refuse(refusal, true);
+  }
+  const std::string name(values["IW_Tree"]);
+  const auto* tree = dynamic_cast<const TIWTreeView*>(FindControl(form, name));
+  const auto rendered = FRecord.Controls.find(name);
+  if (tree == nullptr) {
+    return Refuse(Refusal::UnknownControl, true);
+  }
+  if (rendered == FRecord.Controls.end()) {
+    return Refuse(Refusal::ControlNotActionable, true);
+  }
+  const auto state = TTreeState::Parse(values[name]);
+  std::optional<int> focus;
+  const auto anchor =
+      state ? RowsAnchor(*tree, *state, values, rendered->second, focus) : std::nullopt;
+  if (!anchor) {
+    return Refuse(Refusal::InvalidValue, true);
+  }
+  THtmlWriter html;
+  TRenderRecord scratch;
+  TRenderContext context(form, form.GetLayoutMgr(), html, scratch);
+  tree->RenderRowList(context, *state, *anchor, rendered->second.Actionable, &rendered->second,
+                      rendered->second);
+  Response response;
+  response.SetHeader("Content-Type", "application/json");
+  response.SetHeader("Cache-Control", "no-store");
+  response.Body = "{\"id\":";
+  AppendJsonString(response.Body, name + "-rows");
+  response.Body += ",\"html\":";
+  AppendJsonString(response.Body, html.Take());
+  if (focus) {
+    response.Body += ",\"focus\":";
+    AppendNumber(response.Body, *focus);
+  }
+  response.Body += '}';
+  return response;
+}
+
+std::optional<int> Session::RowsAnchor(const TIWTreeView& tree, const TTreeState& state,
+                                       const TFieldMap& values, const TRenderedControl& rendered,
+                                       std::optional<int>& focus) {
+  const auto value = [&](const char* field) {
+    const auto it = values.find(field);
+    return it != values.end() ? std::optional<std::string_view>(it->second) : std::nullopt;
+  };
+  // The item a search or a step to the parent starts from: one the page was sent.
+  const TIWTreeViewItem* from = nullptr;
+  if (const auto item = value("IW_Item"); item && !item->empty()) {
+    if (!tree.KnowsItem(*item, rendered)) {
+      return std::nullopt;
+    }
+    from = tree.FindItemById(std::stoi(std::string(*item)));
+  }
+  if (const auto row = value("IW_Row")) {
+    int index = 0;
+    return ParseIndex(*row, std::max(1, tree.RowCount(state)), index) ? std::optional(index)
+                                                                      : std::nullopt;
+  }
+  if (const auto prefix = value("IW_Find")) {
+    const int after = from != nullptr ? tree.RowOf(*from, state) : -1;
+    const std::optional<int> row = tree.FindRow(state, after, *prefix);
+    if (row) {
+      focus = tree.ItemAtRow(state, *row);
+    }
+    return row.value_or(-1);
+  }
+  if (value("IW_Parent")) {
+    const TIWTreeViewItem* parent = from != nullptr ? from->GetParent() : nullptr;
+    if (parent == nullptr) {
+      return std::nullopt;
+    }
+    focus = parent->GetId();
+    return tree.RowOf(*parent, state);
+  }
+  return -1;
+}
+
 Response Session::ReloadAnswer() {
   Response response;
   response.SetHeader("Content-Type", "application/json");
@@ -360,7 +466,7 @@ Response Session::AsyncAnswer(TIWAppForm& form, const TFormFields& fields, const
   TRenderRecord after;
   // The values are applied first, so that what the user typed does not count as a change.
   std::string message = MessageOfFailure([&] { ApplyValues(form, fields); });
-  const std::string beforeHtml = RenderControls(form, before);
+  const std::string beforeHtml = RenderControls(form, before, HeldRecord(form));
   if (message.empty()) {
     message = MessageOfFailure([&] { FireEvent(post, fields); });
   }
@@ -372,7 +478,7 @@ Response Session::AsyncAnswer(TIWAppForm& form, const TFormFields& fields, const
     // The handler ended or covered the form: the browser loads the page that is active now.
     return ReloadAnswer();
   }
-  const std::string afterHtml = RenderControls(form, after);
+  const std::string afterHtml = RenderControls(form, after, HeldRecord(form));
   std::unordered_map<const TIWControl*, std::vector<const TIWControl*>> children;
   std::vector<const TIWControl*> controls;
   for (int i = 0; i < form.GetComponentCount(); ++i) {

@@ -5,8 +5,11 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/Component.h"
@@ -17,6 +20,8 @@
 namespace web {
 
 class WebApplication;
+class TIWTreeView;
+struct TTreeState;
 
 class Session {
  public:
@@ -87,6 +92,14 @@ class Session {
   static Response ReloadAnswer();
   // A post-back (`async` false) or an asynchronous event from the page's script.
   Response HandlePost(std::string_view body, bool async);
+  // A fetch of a tree's rows by the page's script (as the user scrolls, expands or collapses an
+  // item, or moves with the keyboard past the rows it has): read-only, the sequence stays. Fields:
+  // the page's IW_FormId, IW_Seq and IW_Token, IW_Tree and the tree's state field; then
+  // IW_Row=N to bring row N into the window, or IW_Find=TEXT for the first row after IW_Item's
+  // (wrapping around) that starts with TEXT, or IW_Parent with IW_Item for that item's parent.
+  // Answers JSON {"id": the list's id, "html": the list, "focus": the item found}; a refusal is
+  // 409 as for asynchronous events.
+  Response HandleRows(std::string_view body);
   // Whether RenewId was called since the last call; clears the request.
   bool TakeRenewRequest();
   void SetId(std::string id) { FId = std::move(id); }
@@ -95,12 +108,22 @@ class Session {
 
  private:
   struct PostBack;
+  using TFieldMap = std::unordered_map<std::string_view, std::string_view>;
 
   void FreeFormsAndData();
   TIWAppForm& EnsureActiveForm();
   void ProcessReleases();
   Response RenderPage(std::string message);
+  // The record of the page the browser holds of `form`; null when it holds another form's.
+  const TRenderRecord* HeldRecord(const TIWAppForm& form) const;
+  // Whether the framework's fields name this session, its active form and its latest render.
+  Refusal CheckPage(const TIWAppForm& form, const TFieldMap& framework) const;
   Refusal Check(TIWAppForm& form, const TFormFields& fields, bool async, PostBack& post) const;
+  // The row a fetch of rows asks for (-1: around the scroll position), and the item it finds;
+  // nullopt for a request the page could not have made.
+  static std::optional<int> RowsAnchor(const TIWTreeView& tree, const TTreeState& state,
+                                       const TFieldMap& values, const TRenderedControl& rendered,
+                                       std::optional<int>& focus);
   Refusal CheckEvent(PostBack& post, bool async) const;
   void ApplyValues(TIWAppForm& form, const TFormFields& fields);
   static void FireEvent(const PostBack& post, const TFormFields& fields);

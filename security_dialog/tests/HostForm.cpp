@@ -72,8 +72,9 @@ std::vector<std::string> DialogTest::TreePaths(const web::TIWTreeView& tree) {
   std::vector<std::string> paths;
   for (int i = 0; i < tree.GetItemCount(); ++i) {
     const web::TIWTreeViewItem& item = *tree.GetItem(i);
-    const std::string& key = web::KeyOf(item);
-    paths.push_back(item.GetParent() != nullptr ? web::KeyOf(*item.GetParent()) + "/" + key : key);
+    const std::string key(web::KeyOf(item));
+    paths.push_back(
+        item.GetParent() != nullptr ? std::string(web::KeyOf(*item.GetParent())) + "/" + key : key);
   }
   return paths;
 }

@@ -1,6 +1,6 @@
 // The web form framework's client script: post-backs, confirmations, asynchronous events, tab
-// switching, tree expand and collapse, keyboard use, the lock overlay and fitting a wide form to
-// a narrow screen. The page holds no
+// switching, trees (a window of rows fetched as the user scrolls, expands and moves with the
+// keyboard), the lock overlay and fitting a wide form to a narrow screen. The page holds no
 // inline script; everything here is driven by data attributes the server renders.
 (function () {
   'use strict';
@@ -28,61 +28,278 @@
     box.hidden = !text;
   }
 
-  // --- Trees: state travels in a hidden field named after the tree.
-  function saveTree(tree) {
-    var open = [];
-    tree.querySelectorAll('li[aria-expanded="true"]').forEach(function (li) {
-      open.push(li.getAttribute('data-i'));
+  // --- Requests of the script: one at a time, in the order they were asked for.
+  function enqueue(work) {
+    var next = queue.then(work);
+    queue = next.catch(function () {
+      showError('The server could not be reached.');
     });
-    var state = tree.querySelector('input[type="hidden"]');
-    if (state) {
-      state.value = 'o=' + open.join(',') + ';s=' + Math.round(tree.scrollTop);
-    }
+    return next;
+  }
+
+  function send(url, data) {
+    return fetch(url, {
+      method: 'POST',
+      credentials: 'same-origin',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: data.toString()
+    }).then(function (response) {
+      return response.json();
+    });
+  }
+
+  // --- Trees. The page holds a window of rows; the hidden field named after the tree carries
+  // the expanded items and the scroll offset, and other rows are fetched as they are needed.
+  function stateOf(tree) {
+    var input = tree.querySelector(':scope > input[type="hidden"]');
+    var match = /^o=([0-9,]*);s=\d+$/.exec(input.value);
+    return { input: input, open: match && match[1] ? match[1].split(',') : [] };
+  }
+
+  function saveTree(tree, open) {
+    var state = stateOf(tree);
+    state.input.value = 'o=' + (open || state.open).join(',') + ';s=' + Math.round(tree.scrollTop);
   }
 
   function saveTrees() {
-    form.querySelectorAll('.iw-tree').forEach(saveTree);
+    form.querySelectorAll('.iw-tree').forEach(function (tree) {
+      saveTree(tree);
+    });
   }
 
+  function listOf(tree) {
+    return tree.querySelector(':scope > ul[role="tree"]');
+  }
+
+  function rowsOf(tree) {
+    return Array.prototype.slice.call(listOf(tree).querySelectorAll(':scope > li[role="treeitem"]'));
+  }
+
+  function number(element, name) {
+    return parseInt(element.getAttribute(name), 10) || 0;
+  }
+
+  function markFocusable(tree) {
+    var rows = rowsOf(tree);
+    var current = rows.filter(function (li) {
+      return li.getAttribute('tabindex') === '0';
+    })[0] || tree.querySelector('li[aria-selected="true"]') || rows[0];
+    rows.forEach(function (li) {
+      li.setAttribute('tabindex', li === current ? '0' : '-1');
+    });
+  }
+
+  function focusRow(tree, li) {
+    rowsOf(tree).forEach(function (other) {
+      other.setAttribute('tabindex', other === li ? '0' : '-1');
+    });
+    li.focus({ preventScroll: true });
+    li.scrollIntoView({ block: 'nearest' });
+  }
+
+  function focusItem(tree, id) {
+    var li = id && listOf(tree).querySelector(':scope > li[data-i="' + id + '"]');
+    if (li) {
+      focusRow(tree, li);
+    }
+  }
+
+  // Puts a list of rows from the server in place of the one the page holds; the focus stays on
+  // its row when the row is still there.
+  function replaceRows(tree, html) {
+    var focused = document.activeElement;
+    var id = focused && tree.contains(focused) ? focused.getAttribute('data-i') : null;
+    listOf(tree).outerHTML = html;
+    markFocusable(tree);
+    if (id) {
+      focusItem(tree, id);
+    }
+  }
+
+  // Asks for rows of the tree (`extra`: a row to bring into the window, a search, a parent);
+  // resolves with the item the answer names to focus.
+  function fetchRows(tree, extra) {
+    return enqueue(function () {
+      saveTree(tree);
+      var data = new URLSearchParams();
+      ['IW_FormId', 'IW_Seq', 'IW_Token'].forEach(function (name) {
+        data.set(name, field(name).value);
+      });
+      data.set('IW_Tree', tree.id);
+      data.set(tree.id, stateOf(tree).input.value);
+      Object.keys(extra || {}).forEach(function (name) {
+        data.set(name, extra[name]);
+      });
+      return send('/rows', data).then(function (answer) {
+        if (answer.refused) {
+          window.location.assign('/');
+          return null;
+        }
+        replaceRows(tree, answer.html);
+        return answer.focus || null;
+      });
+    });
+  }
+
+  // While the tree scrolls: the rows in view come when the window the page holds runs out.
+  function rowsRunOut(tree) {
+    var list = listOf(tree);
+    var height = number(tree, 'data-row') || 18;
+    var first = number(list, 'data-first');
+    var held = rowsOf(tree).length;
+    var total = number(list, 'data-total');
+    var view = Math.floor(tree.scrollTop / height);
+    var visible = Math.ceil(tree.clientHeight / height);
+    return (first > 0 && view < first + 4) || (first + held < total && view + visible > first + held - 4);
+  }
+
+  function followScroll(tree) {
+    if (tree.iwFetching) {
+      tree.iwScrolledMeanwhile = true;
+      return;
+    }
+    if (!rowsRunOut(tree)) {
+      return;
+    }
+    tree.iwFetching = true;
+    fetchRows(tree).then(function () {
+      tree.iwFetching = false;
+      if (tree.iwScrolledMeanwhile) {
+        tree.iwScrolledMeanwhile = false;
+        followScroll(tree);
+      }
+    });
+  }
+
+  document.addEventListener('scroll', function (event) {
+    var tree = event.target;
+    if (tree.classList && tree.classList.contains('iw-tree') && !tree.iwFrame) {
+      tree.iwFrame = window.requestAnimationFrame(function () {
+        tree.iwFrame = 0;
+        followScroll(tree);
+      });
+    }
+  }, true);
+
+  // Expands or collapses an item with children; its rows come from the server.
   function toggle(li, expand) {
     if (!li.hasAttribute('aria-expanded') || !li.querySelector(':scope > .iw-tg')) {
-      return;
+      return null;
     }
     var open = li.getAttribute('aria-expanded') === 'true';
     if (expand === open) {
-      return;
+      return null;
+    }
+    var tree = li.closest('.iw-tree');
+    var id = li.getAttribute('data-i');
+    var list = stateOf(tree).open.filter(function (other) {
+      return other !== id;
+    });
+    if (!open) {
+      list.push(id);
     }
     li.setAttribute('aria-expanded', open ? 'false' : 'true');
-    var img = li.querySelector(':scope > img[data-alt]');
-    if (img) {
-      var other = img.getAttribute('data-alt');
-      img.setAttribute('data-alt', img.getAttribute('src'));
-      img.setAttribute('src', other);
-    }
-    saveTree(li.closest('.iw-tree'));
-  }
-
-  function visibleItems(tree) {
-    return Array.prototype.filter.call(tree.querySelectorAll('li[role="treeitem"]'), function (li) {
-      return li.offsetParent !== null;
-    });
-  }
-
-  function focusItem(tree, li) {
-    tree.querySelectorAll('li[tabindex="0"]').forEach(function (other) {
-      other.setAttribute('tabindex', '-1');
-    });
-    li.setAttribute('tabindex', '0');
-    li.focus();
+    saveTree(tree, list);
+    return fetchRows(tree);
   }
 
   function initTree(tree) {
-    tree.scrollTop = parseInt(tree.getAttribute('data-scroll') || '0', 10);
-    var first = tree.querySelector('li[aria-selected="true"]') ||
-        tree.querySelector('li[role="treeitem"]');
-    if (first) {
-      first.setAttribute('tabindex', '0');
+    tree.scrollTop = number(tree, 'data-scroll');
+    markFocusable(tree);
+  }
+
+  // Focuses the row of that number, asking for it when the page does not hold it.
+  function goToRow(tree, row) {
+    var first = number(listOf(tree), 'data-first');
+    var li = rowsOf(tree)[row - first];
+    if (li) {
+      focusRow(tree, li);
+      return;
     }
+    fetchRows(tree, { IW_Row: row }).then(function () {
+      var fetched = rowsOf(tree)[row - number(listOf(tree), 'data-first')];
+      if (fetched) {
+        focusRow(tree, fetched);
+      }
+    });
+  }
+
+  function goToParent(tree, li) {
+    var level = number(li, 'aria-level');
+    var rows = rowsOf(tree);
+    for (var at = rows.indexOf(li) - 1; at >= 0; --at) {
+      if (number(rows[at], 'aria-level') < level) {
+        focusRow(tree, rows[at]);
+        return;
+      }
+    }
+    fetchRows(tree, { IW_Parent: '', IW_Item: li.getAttribute('data-i') }).then(function (id) {
+      focusItem(tree, id);
+    });
+  }
+
+  // Type-ahead: the next row whose text starts with what was typed; the server searches when
+  // the rows the page holds do not tell.
+  var typed = '';
+  var typedAt = 0;
+
+  function typeAhead(tree, li, character) {
+    var now = Date.now();
+    typed = now - typedAt < 800 ? typed + character : character;
+    typedAt = now;
+    var text = typed.toLowerCase();
+    var matches = function (row) {
+      return row.querySelector(':scope > .iw-c').textContent.toLowerCase().indexOf(text) === 0;
+    };
+    if (typed.length > 1 && matches(li)) {
+      return;
+    }
+    var rows = rowsOf(tree);
+    var at = rows.indexOf(li);
+    var list = listOf(tree);
+    var whole = number(list, 'data-first') === 0 && rows.length === number(list, 'data-total');
+    var candidates = rows.slice(at + 1).concat(whole ? rows.slice(0, at) : []);
+    var found = candidates.filter(matches)[0];
+    if (found) {
+      focusRow(tree, found);
+    } else if (!whole) {
+      fetchRows(tree, { IW_Find: typed, IW_Item: li.getAttribute('data-i') }).then(function (id) {
+        focusItem(tree, id);
+      });
+    }
+  }
+
+  function treeKey(event, li) {
+    var tree = li.closest('.iw-tree');
+    var key = event.key;
+    var list = listOf(tree);
+    var row = number(list, 'data-first') + rowsOf(tree).indexOf(li);
+    var total = number(list, 'data-total');
+    var expanded = li.getAttribute('aria-expanded');
+    if (key === 'ArrowDown' && row + 1 < total) {
+      goToRow(tree, row + 1);
+    } else if (key === 'ArrowUp' && row > 0) {
+      goToRow(tree, row - 1);
+    } else if (key === 'Home' && total > 0) {
+      goToRow(tree, 0);
+    } else if (key === 'End' && total > 0) {
+      goToRow(tree, total - 1);
+    } else if (key === 'ArrowRight' && expanded === 'false') {
+      toggle(li, true);
+    } else if (key === 'ArrowRight' && expanded === 'true' && row + 1 < total) {
+      goToRow(tree, row + 1);
+    } else if (key === 'ArrowLeft' && expanded === 'true') {
+      toggle(li, false);
+    } else if (key === 'ArrowLeft' && number(li, 'aria-level') > 1) {
+      goToParent(tree, li);
+    } else if ((key === 'Enter' || key === ' ') && tree.hasAttribute('data-click')) {
+      postBack(tree.id, li.getAttribute('data-i'));
+    } else if (key.length === 1 && key !== ' ' && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      typeAhead(tree, li, key);
+    } else {
+      return false;
+    }
+    return true;
   }
 
   // --- Post-backs and asynchronous events.
@@ -120,21 +337,12 @@
   }
 
   function asyncEvent(control) {
-    saveTrees();
-    var data = new URLSearchParams(new FormData(form));
-    data.set('IW_Event', control);
-    data.set('IW_Item', '');
-    queue = queue.then(function () {
-      return fetch('/async', {
-        method: 'POST',
-        credentials: 'same-origin',
-        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-        body: data.toString()
-      }).then(function (response) {
-        return response.json();
-      }).then(applyAnswer).catch(function () {
-        showError('The server could not be reached.');
-      });
+    enqueue(function () {
+      saveTrees();
+      var data = new URLSearchParams(new FormData(form));
+      data.set('IW_Event', control);
+      data.set('IW_Item', '');
+      return send('/async', data).then(applyAnswer);
     });
   }
 
@@ -201,54 +409,35 @@
     });
     var index = parseInt(tab.id.slice(tab.id.lastIndexOf('-t') + 2), 10);
     control.querySelector(':scope > input[type="hidden"]').value = String(index);
+    // A tree on a page that was hidden gets its scroll position now that it has a size.
+    control.querySelectorAll('.iw-tree').forEach(function (tree) {
+      if (tree.offsetParent !== null && tree.scrollTop === 0) {
+        tree.scrollTop = number(tree, 'data-scroll');
+      }
+    });
+  }
+
+  function tabKey(event, target) {
+    var key = event.key;
+    var tabs = Array.prototype.slice.call(
+        target.parentNode.querySelectorAll('[role="tab"]:not([disabled])'));
+    var at = tabs.indexOf(target);
+    var next = key === 'ArrowRight' ? tabs[(at + 1) % tabs.length]
+        : key === 'ArrowLeft' ? tabs[(at - 1 + tabs.length) % tabs.length]
+        : key === 'Home' ? tabs[0] : key === 'End' ? tabs[tabs.length - 1] : null;
+    if (!next) {
+      return false;
+    }
+    selectTab(next);
+    next.focus();
+    return true;
   }
 
   form.addEventListener('keydown', function (event) {
     var target = event.target;
-    var key = event.key;
-    if (target.getAttribute('role') === 'tab') {
-      var tabs = Array.prototype.slice.call(
-          target.parentNode.querySelectorAll('[role="tab"]:not([disabled])'));
-      var at = tabs.indexOf(target);
-      var next = key === 'ArrowRight' ? tabs[(at + 1) % tabs.length]
-          : key === 'ArrowLeft' ? tabs[(at - 1 + tabs.length) % tabs.length]
-          : key === 'Home' ? tabs[0] : key === 'End' ? tabs[tabs.length - 1] : null;
-      if (next) {
-        event.preventDefault();
-        selectTab(next);
-        next.focus();
-      }
-      return;
-    }
-    if (target.getAttribute('role') !== 'treeitem') {
-      return;
-    }
-    var tree = target.closest('.iw-tree');
-    var items = visibleItems(tree);
-    var index = items.indexOf(target);
-    var expanded = target.getAttribute('aria-expanded');
-    var handled = true;
-    if (key === 'ArrowDown' && index + 1 < items.length) {
-      focusItem(tree, items[index + 1]);
-    } else if (key === 'ArrowUp' && index > 0) {
-      focusItem(tree, items[index - 1]);
-    } else if (key === 'Home' && items.length) {
-      focusItem(tree, items[0]);
-    } else if (key === 'End' && items.length) {
-      focusItem(tree, items[items.length - 1]);
-    } else if (key === 'ArrowRight' && expanded === 'false') {
-      toggle(target, true);
-    } else if (key === 'ArrowRight' && expanded === 'true' && items[index + 1]) {
-      focusItem(tree, items[index + 1]);
-    } else if (key === 'ArrowLeft' && expanded === 'true') {
-      toggle(target, false);
-    } else if (key === 'ArrowLeft' && target.parentNode.closest('li[role="treeitem"]')) {
-      focusItem(tree, target.parentNode.closest('li[role="treeitem"]'));
-    } else if ((key === 'Enter' || key === ' ') && tree.hasAttribute('data-click')) {
-      postBack(tree.id, target.getAttribute('data-i'));
-    } else {
-      handled = false;
-    }
+    var role = target.getAttribute('role');
+    var handled = role === 'tab' ? tabKey(event, target)
+        : role === 'treeitem' ? treeKey(event, target) : false;
     if (handled) {
       event.preventDefault();
     }

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -17,6 +18,7 @@ namespace {
 struct TJson {
   enum class Kind { Null, Boolean, Number, String, Array, Object } Type = Kind::Null;
   bool Boolean = false;
+  double Number = 0;
   std::string String;
   std::vector<TJson> Items;
   std::map<std::string, TJson> Members;
@@ -114,6 +116,7 @@ class TJsonReader {
       Fail();
     }
     value.Type = TJson::Kind::Number;
+    value.Number = std::stod(std::string(FText.substr(start, FAt - start)));
   }
 
   std::string StringBody() {
@@ -357,14 +360,85 @@ void TTestSession::PressEnter(const std::string& edit) {
   }
 }
 
+bool TTestSession::HoldsTreeItem(const std::string& tree, int index) const {
+  const int id = Control<TIWTreeView>(tree).GetItem(index)->GetId();
+  return FPage.ElementHtml(tree).find("data-i=\"" + std::to_string(id) + "\"") != std::string::npos;
+}
+
 int TTestSession::TreeItemId(const std::string& tree, int index) const {
-  const auto& view = Control<TIWTreeView>(tree);
-  const int id = view.GetItem(index)->GetId();
-  const std::string pageTree = FPage.ElementHtml(tree);
-  if (pageTree.find("data-i=\"" + std::to_string(id) + "\"") == std::string::npos) {
+  if (!HoldsTreeItem(tree, index)) {
     throw THarnessError("Item " + std::to_string(index) + " of " + tree + " is not on the page");
   }
-  return id;
+  return Control<TIWTreeView>(tree).GetItem(index)->GetId();
+}
+
+int TTestSession::FetchRows(const std::string& tree, const TFormFields& extra) {
+  TFormFields fields;
+  for (const char* name : {"IW_FormId", "IW_Seq", "IW_Token"}) {
+    fields.emplace_back(name, FieldValue(name));
+  }
+  fields.emplace_back("IW_Tree", tree);
+  fields.emplace_back(tree, FieldValue(tree));
+  fields.insert(fields.end(), extra.begin(), extra.end());
+  Request request = MakeRequest("POST", "/rows");
+  request.Headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+  request.Body = EncodeFormUrlEncoded(fields);
+  Send(std::move(request));
+  if (FResponse.Status != 200) {
+    Open();  // as the script does with a refused fetch
+    return 0;
+  }
+  const TJson answer = TJsonReader(FResponse.Body).Read();
+  const std::string id = answer.Member("id")->String;
+  if (!FPage.ReplaceElement(id, answer.Member("html")->String)) {
+    throw THarnessError("The rows answer replaces " + id + ", which is not on the page");
+  }
+  const TJson* focus = answer.Member("focus");
+  return focus != nullptr ? static_cast<int>(focus->Number) : 0;
+}
+
+void TTestSession::RevealTreeItem(const std::string& tree, int index) {
+  const auto& view = Control<TIWTreeView>(tree);
+  const TIWTreeViewItem& item = *view.GetItem(index);
+  if (HoldsTreeItem(tree, index)) {
+    return;
+  }
+  if (const TIWTreeViewItem* parent = item.GetParent()) {
+    RevealTreeItem(tree, parent->GetIndex());
+    const auto state = TTreeState::Parse(FieldValue(tree));
+    if (state && !state->IsOpen(parent->GetId())) {
+      ToggleTreeItem(tree, parent->GetIndex());
+    }
+  }
+  if (!HoldsTreeItem(tree, index)) {
+    const auto state = TTreeState::Parse(FieldValue(tree));
+    const int row = state ? view.RowOf(item, *state) : -1;
+    if (row < 0) {
+      throw THarnessError("Item " + std::to_string(index) + " of " + tree + " does not show");
+    }
+    ScrollTree(tree, row * view.RowHeight());
+  }
+  TreeItemId(tree, index);  // raises when it is still not on the page
+}
+
+void TTestSession::ScrollTree(const std::string& tree, int pixels) {
+  RequireTag(tree, "tree");
+  auto state = TTreeState::Parse(FieldValue(tree));
+  if (!state) {
+    throw THarnessError(tree + " carries no state the script could read");
+  }
+  state->Scroll = pixels;
+  FPage.SetField(tree, state->Text());
+  FetchRows(tree, {});
+}
+
+int TTestSession::TypeAheadInTree(const std::string& tree, int from, const std::string& text) {
+  RequireUsable(RequireTag(tree, "tree"), tree);
+  const auto& view = Control<TIWTreeView>(tree);
+  const std::string fromId = from < 0 ? std::string() : std::to_string(TreeItemId(tree, from));
+  const int found = FetchRows(tree, {{"IW_Find", text}, {"IW_Item", fromId}});
+  const TIWTreeViewItem* item = found > 0 ? view.FindItemById(found) : nullptr;
+  return item != nullptr ? item->GetIndex() : -1;
 }
 
 void TTestSession::ClickTreeItem(const std::string& tree, int index) {
@@ -373,6 +447,7 @@ void TTestSession::ClickTreeItem(const std::string& tree, int index) {
   if (!tag.Has("data-click")) {
     throw THarnessError("The items of " + tree + " cannot be clicked");
   }
+  RevealTreeItem(tree, index);
   PostEvent(tree, std::to_string(TreeItemId(tree, index)));
 }
 
@@ -453,30 +528,22 @@ void TTestSession::SelectTab(const std::string& tabControl, int page) {
 }
 
 void TTestSession::ToggleTreeItem(const std::string& tree, int index) {
-  const std::string id = std::to_string(TreeItemId(tree, index));
-  std::string state = FieldValue(tree);  // "o=1,2;s=0"
-  const size_t separator = state.find(";s=");
-  std::vector<std::string> open;
-  std::string list = state.substr(2, separator - 2);
-  bool wasOpen = false;
-  while (!list.empty()) {
-    const size_t comma = list.find(',');
-    std::string entry = list.substr(0, comma);
-    list = comma == std::string::npos ? std::string() : list.substr(comma + 1);
-    if (entry == id) {
-      wasOpen = true;
-    } else {
-      open.push_back(std::move(entry));
-    }
+  const int id = TreeItemId(tree, index);
+  if (!Control<TIWTreeView>(tree).GetItem(index)->HasChildren()) {
+    throw THarnessError("Item " + std::to_string(index) + " of " + tree + " has no children");
   }
-  if (!wasOpen) {
-    open.push_back(id);
+  auto state = TTreeState::Parse(FieldValue(tree));
+  if (!state) {
+    throw THarnessError(tree + " carries no state the script could read");
   }
-  std::string value = "o=";
-  for (size_t i = 0; i < open.size(); ++i) {
-    value += (i == 0 ? "" : ",") + open[i];
+  const auto at = std::lower_bound(state->Open.begin(), state->Open.end(), id);
+  if (at != state->Open.end() && *at == id) {
+    state->Open.erase(at);
+  } else {
+    state->Open.insert(at, id);
   }
-  FPage.SetField(tree, value + state.substr(separator));
+  FPage.SetField(tree, state->Text());
+  FetchRows(tree, {});
 }
 
 }  // namespace web::testing

@@ -83,6 +83,8 @@ class TTestSession {
   // Enter in a text box: the form's first submit button is pressed, as browsers do, unless it is
   // disabled.
   void PressEnter(const std::string& edit);
+  // Clicks the item of that index, first opening its collapsed parents and scrolling it into
+  // the rows the page holds, as a person would.
   void ClickTreeItem(const std::string& tree, int index);
   // Replaces the edit's text; sends its key-up when the edit has one.
   void Type(const std::string& edit, const std::string& text);
@@ -90,7 +92,17 @@ class TTestSession {
   void SetChecked(const std::string& checkBox, bool checked);
   // In the browser only: the choice travels with the next post-back.
   void SelectTab(const std::string& tabControl, int page);
+  // Expands or collapses an item with children that the page shows; the browser fetches the
+  // rows that change, as the script does.
   void ToggleTreeItem(const std::string& tree, int index);
+  // Scrolls the tree to `pixels` from its top and fetches the rows that come into view.
+  void ScrollTree(const std::string& tree, int pixels);
+  // Types `text` on the tree's item of index `from` (-1: before the first), as type-ahead does
+  // when the item it looks for is not among the rows the page holds: the server finds it and
+  // sends its rows. Returns the index of the item found, -1 for none.
+  int TypeAheadInTree(const std::string& tree, int from, const std::string& text);
+  // Whether the page holds the tree item of that index among its rows.
+  bool HoldsTreeItem(const std::string& tree, int index) const;
 
   // The address the browser's requests come from (none at first); a request given to Send with an
   // address of its own keeps that one.
@@ -124,6 +136,11 @@ class TTestSession {
   const THtmlTag& RequireTag(const std::string& id, const char* what) const;
   void RequireUsable(const THtmlTag& tag, const std::string& id) const;
   int TreeItemId(const std::string& tree, int index) const;
+  // Asks for the tree's rows under the page's state of it, with `extra` fields, and puts the
+  // answer on the page; the item the answer focuses, 0 for none.
+  int FetchRows(const std::string& tree, const TFormFields& extra);
+  // Opens the collapsed parents of the item and scrolls it into the rows the page holds.
+  void RevealTreeItem(const std::string& tree, int index);
   void PostEvent(const std::string& control, const std::string& item);
   // Submits the page through `button`: its confirmation, then its own name and value.
   void PressSubmit(const THtmlTag& button);

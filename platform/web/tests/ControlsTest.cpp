@@ -31,7 +31,7 @@ class TreeItems : public WebTest {
     for (int i = 0; i < tree.GetItemCount(); ++i) {
       const TIWTreeViewItem* item = tree.GetItem(i);
       EXPECT_EQ(item->GetIndex(), i);
-      out += (i == 0 ? "" : " ") + item->GetCaption();
+      out += (i == 0 ? "" : " ") + std::string(item->GetCaption());
     }
     return out;
   }

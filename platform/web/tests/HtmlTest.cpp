@@ -143,13 +143,17 @@ TEST_F(Rendering, EscapesEveryTextButTreeCaptions) {
   const std::string page = StablePage();
   EXPECT_EQ(page.find("<script>alert"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"), std::string::npos);
-  EXPECT_NE(page.find("<span class=\"iw-c\"><b>Bold</b> root</span>"), std::string::npos);
+  EXPECT_NE(page.find("\"><b>Bold</b> root</span>"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;x&lt;/script&gt;</span>"), std::string::npos);
   EXPECT_NE(page.find("<title>Golden &amp; &quot;escaped&quot;</title>"), std::string::npos);
   EXPECT_NE(page.find("value=\"&quot;quoted&quot; &amp; &lt;tag&gt;\""), std::string::npos);
   EXPECT_NE(page.find("> &lt;i&gt;plain&lt;/i&gt;</label>"), std::string::npos);
   EXPECT_NE(page.find("data-confirm=\"Really &#39;delete&#39; &lt;it&gt;?\""), std::string::npos);
-  EXPECT_NE(page.find("src=\"/files/leaf.gif?a=1&amp;b=&quot;2&quot;\""), std::string::npos);
+  // A picture's URL is escaped for the style sheet: it cannot end the string or the sheet.
+  EXPECT_NE(page.find("url(\"/files/leaf.gif\\3f a\\3d 1\\26 b\\3d \\22 2\\22 \\3c /style\\3e \")"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("</style>"), page.rfind("</style>"));
 }
 
 TEST_F(Rendering, NeverSendsAPasswordToTheBrowser) {
@@ -187,8 +191,9 @@ TEST_F(WebTest, TabsAndTreesCarryTheirRoles) {
         "role=\"tab\" id=\"tabMain-t0\" aria-controls=\"IWTabControl1Page0\" "
         "aria-selected=\"true\" tabindex=\"0\"",
         "role=\"tabpanel\" aria-labelledby=\"tabMain-t0\">",
-        "<ul role=\"tree\" aria-label=\"tvItems\">",
-        "<li role=\"treeitem\" data-i=\"1\" aria-expanded=\"false\">", "<ul role=\"group\">",
+        "<ul id=\"tvItems-rows\" role=\"tree\" aria-label=\"tvItems\"",
+        "<li role=\"treeitem\" data-i=\"1\" aria-level=\"1\" aria-setsize=\"2\" "
+        "aria-posinset=\"1\" aria-expanded=\"false\">",
         "data-async=\"keyup\" aria-labelledby=\"lbName\">" /* the label names the edit */}) {
     EXPECT_NE(page.find(fragment), std::string::npos) << fragment;
   }

@@ -247,10 +247,13 @@ TEST_F(PostBacks, TreeExpansionAndScrollPositionSurvivePostBacks) {
   EXPECT_EQ(Browser.FieldValue("tvItems"), state);
   const std::string tree = Browser.Page().ElementHtml("tvItems");
   EXPECT_NE(tree.find("data-scroll=\"40\""), std::string::npos);
-  EXPECT_NE(tree.find("aria-expanded=\"true\"><span class=\"iw-tg\" aria-hidden=\"true\"></span>"
-                      "<img src=\"/files/open.gif\" data-alt=\"/files/closed.gif\""),
+  // Beta shows open, with its child and the open picture; Alpha's children stay unsent.
+  EXPECT_NE(tree.find("data-i=\"4\" aria-level=\"1\" aria-setsize=\"2\" aria-posinset=\"2\" "
+                      "aria-expanded=\"true\"><span class=\"iw-tg\" aria-hidden=\"true\"></span>"),
             std::string::npos)
       << tree;
+  EXPECT_TRUE(Browser.HoldsTreeItem("tvItems", 4));
+  EXPECT_FALSE(Browser.HoldsTreeItem("tvItems", 1));
 }
 
 TEST_F(PostBacks, ChoosingARadioItemPostsBackWithTheChoice) {

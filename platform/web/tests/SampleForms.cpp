@@ -163,7 +163,7 @@ void TGoldenForm::GoldenFormCreate(rtl::TObject*) {
   root->SetExpanded(true);
   TIWTreeViewItem* child = tvMarkup->AddItem(root, EscapeHtml("<script>x</script>"));
   child->SetFontColor(clBlue);
-  child->SetImageURL(TIWTreeImageState::Childless, "/files/leaf.gif?a=1&b=\"2\"");
+  child->SetImageURL(TIWTreeImageState::Childless, "/files/leaf.gif?a=1&b=\"2\"</style>");
   tvMarkup->SetSelectedItem(child);
 }
 
