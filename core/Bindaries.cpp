@@ -307,6 +307,11 @@ void TzylPermissionBindary::CheckPolicy(const std::string& policyName, const std
     throw rtl::Exception("The policy " + policyName + " needs the name of its form");
   }
   CheckPolicyType(policyName, policyType);
+  CheckPolicyName(policyName, formName);
+}
+
+void TzylPermissionBindary::CheckPolicyName(const std::string& policyName,
+                                            const std::string& formName) {
   if (!LocateKey(policyName)) {
     return;
   }

@@ -253,6 +253,9 @@ class TzylPermissionBindary : public TzylBindary {
   // transaction of the host they join it, and the host's commit or rollback decides. The
   // permission data set is left open or closed as it was found, also on error.
   void StorePolicies(const TzylPolicy& policies, const std::string& formName);
+  // Raises what StorePolicy refuses of a name: one that a plain permission or another form's
+  // policy holds. The data set is then on the row of that name, if any.
+  void CheckPolicyName(const std::string& policyName, const std::string& formName);
   // Replaces `policies` with the rows of `formName`, in table order. A plain permission is never
   // a policy, so an empty form name loads none. A stored type number that does not fit in 8 bits
   // reads as 255, a type that applies nothing.
@@ -264,7 +267,7 @@ class TzylPermissionBindary : public TzylBindary {
   std::string KeyField() const override { return FPermissionField; }
 
  private:
-  // Raises what StorePolicy refuses; the data set is then on the row of that name, if any.
+  // Raises what StorePolicy refuses.
   void CheckPolicy(const std::string& policyName, const std::string& formName, int policyType);
   // Writes a policy that CheckPolicy let through.
   void WritePolicy(const std::string& policyName, const std::string& componentNames,

@@ -1,13 +1,15 @@
 // The package module's resource table.
 #include "package/PackageResources.h"
 
+#include "form_policy/FormResources.h"
 #include "security_dialog/FormResources.h"
 
 namespace pkg {
 
 const rtl::TResourceModule& PackageModule() {
-  static const rtl::TResourceModule module("IW14KLDUIDXE9upd",
-                                           {&ImageResources(), &secdlg::FormResources()});
+  static const rtl::TResourceModule module(
+      "IW14KLDUIDXE9upd",
+      {&ImageResources(), &secdlg::FormResources(), &formpolicy::FormResources()});
   return module;
 }
 

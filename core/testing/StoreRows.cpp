@@ -84,4 +84,20 @@ void TStoreRows::AddMemberRow(const std::string& user, const std::string& group)
   AddRow(members, {{members.GetUserNameField(), user}, {members.GetGroupNameField(), group}});
 }
 
+std::vector<std::string> TStoreRows::PermissionLines() const {
+  return PermissionLines(*FManager.GetPermissionBindary()->GetDataSet());
+}
+
+std::vector<std::string> TStoreRows::PermissionLines(db::TDataSet& table) const {
+  const TzylPermissionBindary& bindary = *FManager.GetPermissionBindary();
+  std::vector<std::string> lines;
+  table.Open();
+  for (table.First(); !table.GetEof(); table.Next()) {
+    auto text = [&](const std::string& column) { return table.FieldByName(column)->GetAsString(); };
+    lines.push_back(text(bindary.GetPermissionField()) + "|" + text(bindary.GetItemField()) + "|" +
+                    text(bindary.GetActionField()) + "|" + text(bindary.GetFormNameField()));
+  }
+  return lines;
+}
+
 }  // namespace core::testing

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/SecurityManager.h"
 #include "platform/rtl/Variant.h"
@@ -36,6 +37,12 @@ class TStoreRows {
   // A group's grant row and a membership row, likewise as stored.
   void AddGroupGrantRow(const std::string& group, const std::string& permission);
   void AddMemberRow(const std::string& user, const std::string& group);
+
+  // The permission table as "name|item|action|form" lines in table order, read from `table` (the
+  // manager's permission data set unless given) under the permission bindary's column names;
+  // the data set is left open.
+  std::vector<std::string> PermissionLines() const;
+  std::vector<std::string> PermissionLines(db::TDataSet& table) const;
 
  private:
   // Appends and posts a row of (column, value) pairs to the bindary's table.

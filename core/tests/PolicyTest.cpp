@@ -44,19 +44,6 @@ const rtl::TClassInfo& TToyEdit::StaticClassInfo() {
   return info;
 }
 
-// The rows of a permission table as "name|item|action|form" lines, in table order; the data set
-// is left open.
-std::vector<std::string> PermissionRows(db::TDataSet& permissions) {
-  std::vector<std::string> rows;
-  permissions.Open();
-  for (permissions.First(); !permissions.GetEof(); permissions.Next()) {
-    auto text = [&](const char* column) { return permissions.FieldByName(column)->GetAsString(); };
-    rows.push_back(text("name") + "|" + text("item") + "|" + text("action") + "|" +
-                   text("form_name"));
-  }
-  return rows;
-}
-
 template <class Store>
 class Policies : public StoreTest<Store> {
  protected:
@@ -90,7 +77,7 @@ class Policies : public StoreTest<Store> {
     }
   }
   // The permission table as "name|item|action|form" lines, in table order.
-  std::vector<std::string> StoredRows() { return PermissionRows(*Permissions().GetDataSet()); }
+  std::vector<std::string> StoredRows() { return this->Rows().PermissionLines(); }
   // The message `operation` raises; empty when it raises none.
   template <class F>
   static std::string Refusal(F&& operation) {
@@ -312,13 +299,13 @@ TEST_F(SQLitePolicies, AStoreErrorLeavesEveryPolicyAsItWas) {
       break;
     }
     ++failures;
-    EXPECT_EQ(PermissionRows(committed), before);
+    EXPECT_EQ(Rows().PermissionLines(committed), before);
     EXPECT_EQ(StoredRows(), before);
   }
   EXPECT_GE(failures, 4);  // the transaction's start, three writes, its commit
   const std::vector<std::string> stored = {"PlainRight|||", "Kept|edName|0|MainForm",
                                            "New|btSave|3|MainForm", "Newer||2|MainForm"};
-  EXPECT_EQ(PermissionRows(committed), stored);
+  EXPECT_EQ(Rows().PermissionLines(committed), stored);
   EXPECT_EQ(StoredRows(), stored);
 }
 

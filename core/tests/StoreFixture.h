@@ -10,6 +10,7 @@
 
 #include "core/DefaultStore.h"
 #include "core/SecurityManager.h"
+#include "core/testing/StoreKinds.h"
 #include "core/testing/StoreRows.h"
 #include "core/testing/TestStores.h"
 
@@ -29,8 +30,6 @@ class StoreTest : public ::testing::Test {
   TzylSecurityManager* FManager = new TzylSecurityManager(FOwner.get());
 };
 
-using StoreKinds = ::testing::Types<MemoryStore, SQLiteStore>;
-
 // The message of what `action` raises; "done" when it raises nothing.
 inline std::string Outcome(const std::function<void()>& action) {
   try {
@@ -40,12 +39,5 @@ inline std::string Outcome(const std::function<void()>& action) {
     return e.what();
   }
 }
-
-struct StoreKindNames {
-  template <class T>
-  static std::string GetName(int) {
-    return T::Name;
-  }
-};
 
 }  // namespace core::testing
