@@ -125,6 +125,27 @@ void TDemoSession::CloseAdministrationStoreOnceEnded() {
   }
 }
 
+void TDemoSession::RunWithAdministrationStore(web::Session& session,
+                                              const std::function<void()>& open) {
+  web::TIWAppForm* const before = session.GetActiveForm();
+  OpenAdministrationStore();
+  auto keepOrClose = [&] {
+    web::TIWAppForm* shown = session.GetActiveForm();
+    if (shown == before || shown == nullptr) {
+      CloseAdministrationStore();
+    } else {
+      KeepAdministrationStoreWhile(*shown);
+    }
+  };
+  try {
+    open();
+  } catch (...) {
+    keepOrClose();
+    throw;
+  }
+  keepOrClose();
+}
+
 void TDemoSession::CloseAdministrationStore() {
   delete FAdministrationStore;
   FAdministrationStore = nullptr;

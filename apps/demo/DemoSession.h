@@ -3,8 +3,9 @@
 // process's connection pool (DemoContext::Store). Signed in: a security manager whose committed
 // store leases a pooled connection per question (TPooledCommittedStore), the audit trail (on the
 // pool too) and the line that tells what the administration page last did. While the
-// administration page is shown: the page's six data sets, on a connection of their own, created
-// before the dialog's Execute and freed when that page has ended; their rows are the shared
+// administration page or the form policy designer is shown: the page's six data sets, on a
+// connection of their own, created before the dialog's Execute and freed when that page has ended
+// (the documents form holds them only while it applies its policies); their rows are the shared
 // snapshots of the context's store, caught up at the start of each request. Added and edited users
 // and groups and removed groups reach the trail through the dialog's events; grants, memberships
 // and removed users through the posts and deletes of those data sets, since the dialog changes
@@ -21,6 +22,7 @@
 // hash is a changed password. The session keeps a digest of the hash, not the hash.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,14 +80,18 @@ class TDemoSession : public rtl::TComponent {
   // since (by other sessions and processes).
   std::string CheckRequest();
 
-  // The administration page's data sets: created and bound to the manager before the dialog's
+  // The administration pages' data sets: created and bound to the manager before a dialog's
   // Execute, kept while `page` (the page Execute showed) is shown, freed once it has ended (at
-  // the next render of the main page, or by CloseAdministrationStore when Execute failed).
+  // the next render of the page below it, or by CloseAdministrationStore when Execute failed).
   void OpenAdministrationStore();
   void KeepAdministrationStoreWhile(web::TIWAppForm& page);
   void CloseAdministrationStoreOnceEnded();
   void CloseAdministrationStore();
   bool HasAdministrationStore() const { return FAdministrationStore != nullptr; }
+  // Runs `open` (an Execute, or work on the store) with the administration store open in
+  // `session`, then keeps the store while the page `open` showed is shown, or closes it when
+  // `open` showed none; so also when `open` fails.
+  void RunWithAdministrationStore(web::Session& session, const std::function<void()>& open);
 
   // What the administration page last did, e.g. "User bob was deleted"; empty before.
   const std::string& GetLastEvent() const { return FLastEvent; }

@@ -5,6 +5,7 @@
 
 #include "apps/demo/DemoSession.h"
 #include "apps/demo/DemoStore.h"
+#include "apps/demo/uDemoDocuments.h"
 #include "platform/rtl/ClassBuilder.h"
 
 namespace demo {
@@ -16,12 +17,14 @@ const rtl::TClassInfo& TDemoMainForm::StaticClassInfo() {
           .Field("lbSignedIn", &TDemoMainForm::lbSignedIn)
           .Field("btSecuritySettings", &TDemoMainForm::btSecuritySettings)
           .Field("btSignOut", &TDemoMainForm::btSignOut)
+          .Field("btDocuments", &TDemoMainForm::btDocuments)
           .Field("lbLastEvent", &TDemoMainForm::lbLastEvent)
           .Field("lbAuditTitle", &TDemoMainForm::lbAuditTitle)
           .Method("DemoMainFormCreate", &TDemoMainForm::DemoMainFormCreate)
           .Method("DemoMainFormRender", &TDemoMainForm::DemoMainFormRender)
           .Method("btSecuritySettingsClick", &TDemoMainForm::btSecuritySettingsClick)
-          .Method("btSignOutClick", &TDemoMainForm::btSignOutClick);
+          .Method("btSignOutClick", &TDemoMainForm::btSignOutClick)
+          .Method("btDocumentsClick", &TDemoMainForm::btDocumentsClick);
   return info;
 }
 
@@ -68,25 +71,18 @@ void TDemoMainForm::btSecuritySettingsClick(rtl::TObject* /*Sender*/) {
   if (!MayAdministerSecurity()) {
     return;
   }
-  TDemoSession& data = DemoSessionOf(GetSession());
-  data.OpenAdministrationStore();
-  try {
+  DemoSessionOf(GetSession()).RunWithAdministrationStore(GetSession(), [this] {
     SecurityDlg->Execute();
-  } catch (...) {
-    data.CloseAdministrationStore();
-    throw;
-  }
-  web::TIWAppForm* shown = GetSession().GetActiveForm();
-  if (shown == this) {
-    data.CloseAdministrationStore();  // nothing was shown
-  } else {
-    data.KeepAdministrationStoreWhile(*shown);
-  }
+  });
 }
 
 void TDemoMainForm::btSignOutClick(rtl::TObject* /*Sender*/) {
   DemoSessionOf(GetSession()).Manager().Logout();
   GetSession().Terminate();
+}
+
+void TDemoMainForm::btDocumentsClick(rtl::TObject* /*Sender*/) {
+  GetSession().Show(GetSession().CreateForm<TDemoDocumentsForm>());
 }
 
 void TDemoMainForm::SecurityDlgUserAdded(rtl::TObject* /*Sender*/, std::string UserName) {

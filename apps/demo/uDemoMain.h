@@ -1,7 +1,8 @@
 // The demo's main page, shown only to a signed-in user: who is signed in, the button that opens
 // the security administration page (for holders of the security administration permission), the
-// sign-out button, the line telling what the administration page last did, and the newest entries
-// of the audit trail, which the page's events and the session's data sets feed.
+// sign-out button, the button that opens the sample documents form, the line telling what the
+// administration page last did, and the newest entries of the audit trail, which the page's events
+// and the session's data sets feed.
 #pragma once
 
 #include <string>
@@ -26,6 +27,7 @@ class TDemoMainForm : public web::TIWAppForm {
   web::TIWLabel* lbSignedIn = nullptr;
   web::TIWButton* btSecuritySettings = nullptr;
   web::TIWButton* btSignOut = nullptr;
+  web::TIWButton* btDocuments = nullptr;
   web::TIWLabel* lbLastEvent = nullptr;
   web::TIWLabel* lbAuditTitle = nullptr;
   // Owned by the form; created with it.
@@ -37,6 +39,7 @@ class TDemoMainForm : public web::TIWAppForm {
   void DemoMainFormRender(rtl::TObject* Sender);
   void btSecuritySettingsClick(rtl::TObject* Sender);
   void btSignOutClick(rtl::TObject* Sender);
+  void btDocumentsClick(rtl::TObject* Sender);
   void SecurityDlgUserAdded(rtl::TObject* Sender, std::string UserName);
   void SecurityDlgUserEdited(rtl::TObject* Sender, std::string UserName);
   void SecurityDlgGroupAdded(rtl::TObject* Sender, std::string GroupName);

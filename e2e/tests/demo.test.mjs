@@ -388,3 +388,90 @@ test('a user name that another user has in other letters is refused with a sente
   await shot(page, 'duplicate-user-refused');
   await page.context().close();
 });
+
+// Opens the Documents form from the main page.
+async function openDocuments(page) {
+  await submit(page, '#btDocuments');
+  await page.locator('#lbTitle', { hasText: 'Documents' }).waitFor();
+}
+
+test('a policy made in the designer governs the documents form until its permission is granted',
+     async () => {
+  // A user to sign in as, made on the Users page.
+  const admin = await newPage();
+  await signIn(admin, 'admin', password);
+  await submit(admin, '#btSecuritySettings');
+  await submit(admin, '#btAddUser');
+  await admin.locator('#edUserName').fill('frank');
+  await admin.locator('#edPassword').fill('Kp4w-harbour-77');
+  await admin.locator('#edVerify').fill('Kp4w-harbour-77');
+  await submit(admin, '#cbOK');
+  await admin.locator('#tvUsers').getByText('frank', { exact: true }).waitFor();
+  await submit(admin, '#btClose');
+
+  // The administrator defines the policy on the Documents form.
+  await openDocuments(admin);
+  await shot(admin, 'documents-admin');
+  await submit(admin, '#btFormPolicy');
+  assert.equal(await admin.title(), 'Form Policy');
+  assert.equal(await admin.locator('#btAddPolicy').isDisabled(), true);
+  await admin.locator('#edAddPolicy').pressSequentially('Documents editing');
+  await admin.locator('#btAddPolicy:not([disabled])').waitFor();  // the key-up, without a reload
+  await admin.waitForLoadState('networkidle');  // the answers to every key-up are in
+  await submit(admin, '#btAddPolicy');
+  await clickItem(admin, '#tvPolicies', 'Documents editing');
+  await Promise.all([admin.waitForNavigation(),
+                     admin.locator('#rgPolicyType input[value="0"]').check()]);
+  await expand(admin, '#tvComponents', 'TIWButton');
+  for (const component of ['btSave', 'btPublish']) {
+    await clickItem(admin, '#tvComponents', component);
+    await submit(admin, '#btAddComp');
+  }
+  await expand(admin, '#tvPolicies', 'Documents editing');
+  assert.deepEqual(
+      await treeItem(admin, '#tvPolicies', 'Documents editing').locator('ul .iw-c').allInnerTexts(),
+      ['btSave', 'btPublish']);
+  // Every picture of the designer loads.
+  for (const picture of await admin.locator('img[src^="/files/"]').all()) {
+    await assert.doesNotReject(picture.evaluate((img) => img.decode()));
+  }
+  await shot(admin, 'form-policy-designer');
+  await submit(admin, '#btOK');
+  await admin.locator('#lbTitle', { hasText: 'Documents' }).waitFor();
+
+  // Opened again, the designer shows what was stored.
+  await submit(admin, '#btFormPolicy');
+  await expand(admin, '#tvPolicies', 'Documents editing');
+  assert.deepEqual(
+      await treeItem(admin, '#tvPolicies', 'Documents editing').locator('ul .iw-c').allInnerTexts(),
+      ['btSave', 'btPublish']);
+  await submit(admin, '#btCancel');
+
+  // frank lacks the permission: Save and Publish are disabled for him, Delete is not.
+  const frank = await newPage();
+  await signIn(frank, 'frank', 'Kp4w-harbour-77');
+  await openDocuments(frank);
+  assert.equal(await frank.locator('#btFormPolicy').isVisible(), false);
+  assert.equal(await frank.locator('#btSave').isDisabled(), true);
+  assert.equal(await frank.locator('#btPublish').isDisabled(), true);
+  assert.equal(await frank.locator('#btDelete').isDisabled(), false);
+  await shot(frank, 'documents-governed');
+
+  // The administrator grants the policy to frank on the Users page, where it is a permission.
+  await submit(admin, '#btBack');
+  await submit(admin, '#btSecuritySettings');
+  await clickItem(admin, '#tvUsers', 'frank');
+  await clickItem(admin, '#tvPermissions', 'Documents editing');
+  await submit(admin, '#btAddPermisson');
+  await submit(admin, '#btClose');
+
+  // The next time frank opens the form, its buttons are his to use.
+  await submit(frank, '#btBack');
+  await openDocuments(frank);
+  assert.equal(await frank.locator('#btSave').isDisabled(), false);
+  await submit(frank, '#btSave');
+  assert.equal(await frank.locator('#lbStatus').innerText(), 'Quarterly report was saved.');
+  await shot(frank, 'documents-granted');
+  await admin.context().close();
+  await frank.context().close();
+});

@@ -1,23 +1,28 @@
 // The demo's pages in a browser session: signing in (one message for every failure, throttled
 // retries, a new session id), the main page with its right-gated button, the audit trail fed by
 // the administration page's events and by its grant and membership changes, shown escaped, the
-// package's pictures on the administration page, and signing out; and two sessions on one store:
+// package's pictures on the administration page, the documents form governed by the policies its
+// designer stores, and signing out; and two sessions on one store:
 // a session whose user was removed, disabled or given another password ends at its next request,
 // and the other session's changes never let a stale page write for a user that is gone.
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "apps/demo/DemoApplication.h"
 #include "apps/demo/DemoStore.h"
 #include "apps/demo/tests/TempDir.h"
+#include "apps/demo/uDemoDocuments.h"
 #include "apps/demo/uDemoMain.h"
 #include "apps/demo/uDemoSignIn.h"
 #include "core/Passwords.h"
+#include "form_policy/uIWFormPolicyDesigner.h"
 #include "package/PackageResources.h"
 #include "platform/db/SqlStatement.h"
+#include "platform/web/KeyedItems.h"
 #include "platform/web/testing/TestSession.h"
 #include "security_dialog/uIWSecDlgForm.h"
 
@@ -497,6 +502,142 @@ TEST_F(TwoSessions, APendingInsertSurvivesAnotherSessionsChange) {
             1);
   EXPECT_EQ(Count("SELECT count(*) FROM users WHERE full_name = 'Changed Elsewhere'", {}), 1);
 }
+
+// The sample documents form: open to every signed-in user, its Form Policy button to holders of
+// the security administration permission, and governed by the policies defined for it.
+class Documents : public TwoSessions {
+ protected:
+  void OpenDocumentsAs(web::testing::TTestSession& browser, const std::string& user,
+                       const std::string& password) {
+    browser.Open();
+    if (browser.Page().FindById("btSignIn") != nullptr) {
+      SignInOn(browser, user, password);
+    }
+    browser.Click("btDocuments");
+  }
+  // How the page shows the control: "enabled", "disabled", "hidden" or "read-only".
+  std::string StateOf(web::testing::TTestSession& browser, const std::string& id) {
+    const web::testing::THtmlTag* tag = browser.Page().FindById(id);
+    if (!browser.IsShown(id)) {
+      return "hidden";
+    }
+    // A check box's element is its label; the box inside says whether it can be used.
+    const auto& tags = browser.Page().Tags();
+    const bool boxDisabled = std::any_of(tags.begin(), tags.end(), [&](const auto& input) {
+      return input.Name == "input" && input.Get("name") == id && input.Has("disabled");
+    });
+    if (!browser.IsEnabled(id) || boxDisabled) {
+      return "disabled";
+    }
+    return tag->Has("readonly") ? "read-only" : "enabled";
+  }
+};
+
+TEST_F(Documents, OpenForEveryUserWithTheFormPolicyButtonForAdministratorsOnly) {
+  SetPassword("alice", "alice's password", true);
+  OpenDocumentsAs(Other, "alice", "alice's password");
+  EXPECT_EQ(Other.ActiveForm().GetTitle(), "Documents");
+  EXPECT_FALSE(Other.IsShown("btFormPolicy"));
+  // The policies were read; the store's data sets are not kept for the form.
+  EXPECT_FALSE(DemoSessionOf(Other.GetSession()).HasAdministrationStore());
+  // A forged click opens nothing either.
+  Other.ActiveFormAs<TDemoDocumentsForm>().btFormPolicyClick(nullptr);
+  EXPECT_EQ(Other.GetSession().GetFormCount(), 2);
+  Other.Click("btSave");
+  EXPECT_EQ(Other.Page().ElementText("lbStatus"), "Quarterly report was saved.");
+  Other.Click("btBack");
+  EXPECT_NE(Other.Page().FindById("btDocuments"), nullptr);
+
+  OpenDocumentsAs(Browser, "admin", kPassword);
+  EXPECT_TRUE(Browser.IsShown("btFormPolicy"));
+  Browser.Click("btFormPolicy");
+  const auto& designer = Browser.ActiveFormAs<formpolicy::TIWFormPolicyDesigner>();
+  // The form's buttons, edit and check box, not its labels nor its own two buttons.
+  std::vector<std::string> components;
+  for (int i = 0; i < designer.tvComponents->GetItemCount(); ++i) {
+    components.push_back(web::KeyOf(*designer.tvComponents->GetItem(i)));
+  }
+  EXPECT_EQ(components,
+            (std::vector<std::string>{"TIWEdit", "edDocument", "TIWDBCheckBox", "cbFinal",
+                                      "TIWButton", "btSave", "btPublish", "btDelete"}));
+}
+
+// The administrator defines a policy in the designer; alice, without its permission, finds its
+// controls disabled the next time she opens the form, and usable once she holds it.
+TEST_F(Documents, APolicyMadeInTheDesignerGovernsTheFormUntilItsPermissionIsGranted) {
+  SetPassword("alice", "alice's password", true);
+  OpenDocumentsAs(Browser, "admin", kPassword);
+  Browser.Click("btFormPolicy");
+  Browser.Type("edAddPolicy", "Documents editing");
+  Browser.Click("btAddPolicy");
+  Browser.ClickTreeItem("tvPolicies", 0);
+  Browser.Choose("rgPolicyType", core::kPolicyEnable);
+  for (const char* component : {"btSave", "btPublish"}) {
+    Browser.ClickTreeItem(
+        "tvComponents",
+        ItemIndex(Browser.Control<web::TIWTreeView>("tvComponents"), component, "TIWButton"));
+    Browser.Click("btAddComp");
+  }
+  EXPECT_TRUE(DemoSessionOf(Browser.GetSession()).HasAdministrationStore());
+  Browser.Click("btOK");
+  EXPECT_EQ(Browser.ActiveForm().GetTitle(), "Documents");
+  EXPECT_FALSE(DemoSessionOf(Browser.GetSession()).HasAdministrationStore());
+  EXPECT_EQ(Count("SELECT count(*) FROM permissions WHERE name = 'Documents editing' AND "
+                  "item = 'btSave,btPublish' AND action = 0 AND form_name = 'DemoDocumentsForm'",
+                  {}),
+            1);
+
+  OpenDocumentsAs(Other, "alice", "alice's password");
+  EXPECT_EQ(StateOf(Other, "btSave"), "disabled");
+  EXPECT_EQ(StateOf(Other, "btPublish"), "disabled");
+  EXPECT_EQ(StateOf(Other, "btDelete"), "enabled");
+  Other.Click("btBack");
+
+  Store("INSERT INTO user_grants (username, permission) VALUES ('alice', 'Documents editing')");
+  Other.Click("btDocuments");
+  EXPECT_EQ(StateOf(Other, "btSave"), "enabled");
+  EXPECT_EQ(StateOf(Other, "btPublish"), "enabled");
+}
+
+struct GovernedRow {
+  const char* Name;
+  int Type;
+  const char* Component;
+  const char* State;
+};
+
+class GovernedControl : public Documents, public ::testing::WithParamInterface<GovernedRow> {};
+
+// Each policy type on each kind of control, for alice without the permission and through a group
+// that holds it.
+TEST_P(GovernedControl, FollowsThePolicyTypeForUsersWithoutThePermission) {
+  SetPassword("alice", "alice's password", true);
+  Store(
+      "INSERT INTO permissions (name, item, action, form_name) VALUES ('Governs', ?1, ?2, "
+      "'DemoDocumentsForm')",
+      {std::string(GetParam().Component), GetParam().Type});
+  OpenDocumentsAs(Other, "alice", "alice's password");
+  EXPECT_EQ(StateOf(Other, GetParam().Component), GetParam().State);
+  if (GetParam().Type == core::kPolicyCustom) {
+    EXPECT_EQ(Other.Page().ElementText("lbNote"),
+              std::string("The custom policy Governs governs ") + GetParam().Component + ".");
+  }
+  Other.Click("btBack");
+  Store("INSERT INTO group_grants (\"group\", permission) VALUES ('Editors', 'Governs')");
+  Other.Click("btDocuments");  // alice is one of the Editors
+  EXPECT_EQ(StateOf(Other, GetParam().Component), "enabled");
+  EXPECT_EQ(Other.Page().ElementText("lbNote"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, GovernedControl,
+    ::testing::Values(
+        GovernedRow{"DisabledButton", core::kPolicyEnable, "btSave", "disabled"},
+        GovernedRow{"HiddenButton", core::kPolicyShow, "btDelete", "hidden"},
+        GovernedRow{"ReadOnlyEdit", core::kPolicyReadOnly, "edDocument", "read-only"},
+        GovernedRow{"ReadOnlyCheckBoxIsDisabled", core::kPolicyReadOnly, "cbFinal", "disabled"},
+        GovernedRow{"CustomLeavesItToTheHost", core::kPolicyCustom, "btPublish", "enabled"}),
+    [](const auto& row) { return std::string(row.param.Name); });
 
 }  // namespace
 }  // namespace demo::testing
