@@ -165,7 +165,7 @@ void TIWFormPolicyDesigner::btAddPolicyClick(rtl::TObject*) {
   }
   for (int i = 0; i < tvPolicies->GetItemCount(); ++i) {
     const web::TIWTreeViewItem& item = *tvPolicies->GetItem(i);
-    if (IsPolicy(item) && rtl::SameText(web::KeyOf(item), name)) {
+    if (IsPolicy(item) && rtl::SameText(std::string(web::KeyOf(item)), name)) {
       lbWarning->SetCaption("Policyname already exists.");
       return;
     }
@@ -185,7 +185,7 @@ void TIWFormPolicyDesigner::btDelPolicyClick(rtl::TObject*) {
     return;
   }
   // Deletes only a stored policy of that form; one added in this visit touches no storage.
-  RequireFormPolicy(FZYLFormPolicy).DeletePolicy(FFormName, web::KeyOf(*selected));
+  RequireFormPolicy(FZYLFormPolicy).DeletePolicy(FFormName, std::string(web::KeyOf(*selected)));
   tvPolicies->DeleteItem(PoliciesIndex);
   ClearPolicySelection();
 }
@@ -211,7 +211,7 @@ void TIWFormPolicyDesigner::btAddCompClick(rtl::TObject*) {
     return;
   }
   // The policy keeps the selection and the mark, so that further components can follow.
-  AddComponentItem(*tvPolicies, policy, web::KeyOf(*component));
+  AddComponentItem(*tvPolicies, policy, std::string(web::KeyOf(*component)));
 }
 
 void TIWFormPolicyDesigner::btDelCompClick(rtl::TObject*) {
@@ -233,7 +233,8 @@ void TIWFormPolicyDesigner::SavePolicies() {
   for (int i = 0; i < tvPolicies->GetItemCount(); ++i) {
     const web::TIWTreeViewItem& item = *tvPolicies->GetItem(i);
     if (IsPolicy(item) && item.GetTag() < 0) {
-      throw rtl::Exception("Choose a policy type for the policy " + web::KeyOf(item) + ".");
+      throw rtl::Exception("Choose a policy type for the policy " + std::string(web::KeyOf(item)) +
+                           ".");
     }
   }
   core::TzylPermissionBindary& permissions = Permissions();
@@ -245,12 +246,12 @@ void TIWFormPolicyDesigner::SavePolicies() {
       continue;
     }
     core::TzylPolicyItem& policy = *policies.Add();
-    policy.SetPolicyName(web::KeyOf(item));
+    policy.SetPolicyName(std::string(web::KeyOf(item)));
     policy.SetPolicyType(item.GetTag());
     // Its components follow it in the flat list, in the order they were added.
     for (int j = i + 1; j < tvPolicies->GetItemCount(); ++j) {
       if (tvPolicies->GetItem(j)->GetParent() == &item) {
-        policy.GetComponentNames()->Add(web::KeyOf(*tvPolicies->GetItem(j)));
+        policy.GetComponentNames()->Add(std::string(web::KeyOf(*tvPolicies->GetItem(j))));
       }
     }
   }

@@ -105,7 +105,7 @@ TEST_P(PolicyNames, ADuplicateIsWarnedOfAndAddsNothing) {
     EXPECT_EQ(page.lbWarning->GetCaption(), "");
     ASSERT_EQ(page.tvPolicies->GetItemCount(), before + 1);
     const web::TIWTreeViewItem& added = *page.tvPolicies->GetItem(before);
-    EXPECT_EQ(web::KeyOf(added), GetParam().Typed);
+    EXPECT_EQ(std::string(web::KeyOf(added)), GetParam().Typed);
     EXPECT_EQ(added.GetTag(), -1);
     EXPECT_EQ(added.GetImageURL(web::TIWTreeImageState::Childless), "");
     EXPECT_EQ(page.tvPolicies->GetSelectedItem(), &added);

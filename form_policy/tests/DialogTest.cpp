@@ -155,7 +155,7 @@ TEST_F(Dialog, ShowsTheStoredPoliciesWithTheirTypesPicturesAndComponents) {
                                                   {7, ""}};
   for (const auto& [index, image] : policies) {
     const web::TIWTreeViewItem& item = *tree.GetItem(index);
-    SCOPED_TRACE(web::KeyOf(item));
+    SCOPED_TRACE(std::string(web::KeyOf(item)));
     for (const auto state : {web::TIWTreeImageState::Collapsed, web::TIWTreeImageState::Expanded,
                              web::TIWTreeImageState::Childless}) {
       EXPECT_EQ(item.GetImageURL(state), image);

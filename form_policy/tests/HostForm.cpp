@@ -41,8 +41,9 @@ std::vector<std::string> TreePaths(const web::TIWTreeView& tree) {
   for (int i = 0; i < tree.GetItemCount(); ++i) {
     const web::TIWTreeViewItem& item = *tree.GetItem(i);
     const web::TIWTreeViewItem* parent = item.GetParent();
-    paths.push_back(parent != nullptr ? web::KeyOf(*parent) + "/" + web::KeyOf(item)
-                                      : web::KeyOf(item));
+    paths.push_back(parent != nullptr
+                        ? std::string(web::KeyOf(*parent)) + "/" + std::string(web::KeyOf(item))
+                        : std::string(web::KeyOf(item)));
   }
   return paths;
 }

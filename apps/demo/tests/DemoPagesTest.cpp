@@ -239,9 +239,10 @@ int ItemIndex(const web::TIWTreeView& tree, const std::string& key,
               const std::string& parent = {}) {
   for (int i = 0; i < tree.GetItemCount(); ++i) {
     const web::TIWTreeViewItem& item = *tree.GetItem(i);
-    const std::string_view parentKey =
-        item.GetParent() != nullptr ? web::KeyOf(*item.GetParent()) : std::string_view();
-    if (web::KeyOf(item) == key && parentKey == parent) {
+    const std::string_view parentKey = item.GetParent() != nullptr
+                                           ? std::string(web::KeyOf(*item.GetParent()))
+                                           : std::string_view();
+    if (std::string(web::KeyOf(item)) == key && parentKey == parent) {
       return i;
     }
   }
@@ -555,7 +556,7 @@ TEST_F(Documents, OpenForEveryUserWithTheFormPolicyButtonForAdministratorsOnly) 
   // The form's buttons, edit and check box, not its labels nor its own two buttons.
   std::vector<std::string> components;
   for (int i = 0; i < designer.tvComponents->GetItemCount(); ++i) {
-    components.push_back(web::KeyOf(*designer.tvComponents->GetItem(i)));
+    components.push_back(std::string(web::KeyOf(*designer.tvComponents->GetItem(i))));
   }
   EXPECT_EQ(components,
             (std::vector<std::string>{"TIWEdit", "edDocument", "TIWDBCheckBox", "cbFinal",
