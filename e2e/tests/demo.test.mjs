@@ -429,7 +429,7 @@ test('a policy made in the designer governs the documents form until its permiss
   }
   await expand(admin, '#tvPolicies', 'Documents editing');
   assert.deepEqual(
-      await treeItem(admin, '#tvPolicies', 'Documents editing').locator('ul .iw-c').allInnerTexts(),
+      await childCaptions(admin, '#tvPolicies', 'Documents editing'),
       ['btSave', 'btPublish']);
   // Every picture of the designer loads.
   for (const picture of await admin.locator('img[src^="/files/"]').all()) {
@@ -443,7 +443,7 @@ test('a policy made in the designer governs the documents form until its permiss
   await submit(admin, '#btFormPolicy');
   await expand(admin, '#tvPolicies', 'Documents editing');
   assert.deepEqual(
-      await treeItem(admin, '#tvPolicies', 'Documents editing').locator('ul .iw-c').allInnerTexts(),
+      await childCaptions(admin, '#tvPolicies', 'Documents editing'),
       ['btSave', 'btPublish']);
   await submit(admin, '#btCancel');
 
