@@ -239,10 +239,9 @@ int ItemIndex(const web::TIWTreeView& tree, const std::string& key,
               const std::string& parent = {}) {
   for (int i = 0; i < tree.GetItemCount(); ++i) {
     const web::TIWTreeViewItem& item = *tree.GetItem(i);
-    const std::string_view parentKey = item.GetParent() != nullptr
-                                           ? std::string(web::KeyOf(*item.GetParent()))
-                                           : std::string_view();
-    if (std::string(web::KeyOf(item)) == key && parentKey == parent) {
+    const std::string_view parentKey =
+        item.GetParent() != nullptr ? web::KeyOf(*item.GetParent()) : std::string_view();
+    if (web::KeyOf(item) == key && parentKey == parent) {
       return i;
     }
   }
