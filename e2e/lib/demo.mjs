@@ -4,16 +4,16 @@
 import { spawn } from 'node:child_process';
 import { chromium } from 'playwright-core';
 
-// Starts the demo on `dataFolder`; resolves with the process and its URL once it prints the line
-// it listens on.
-export function startDemo(dataFolder, password) {
-  const demo = spawn(process.env.DEMO_BIN, ['--port', '0', '--data', dataFolder], {
+// Starts the demo on `dataFolder` (with `extra` options, e.g. an import); resolves with the
+// process and its URL once it prints the line it listens on.
+export function startDemo(dataFolder, password, extra = []) {
+  const demo = spawn(process.env.DEMO_BIN, ['--port', '0', '--data', dataFolder, ...extra], {
     env: { ...process.env, DEMO_ADMIN_PASSWORD: password },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   return new Promise((resolve, reject) => {
     let out = '';
-    const timer = setTimeout(() => reject(new Error('the demo did not start: ' + out)), 15000);
+    const timer = setTimeout(() => reject(new Error('the demo did not start: ' + out)), 60000);
     demo.on('exit', (code) => reject(new Error('the demo ended with ' + code + ': ' + out)));
     demo.stdout.on('data', (chunk) => {
       out += chunk;
@@ -35,21 +35,29 @@ export function launchBrowser() {
   });
 }
 
+// Waits until the page's script has nothing waiting or on its way to the server: the answers
+// to what was clicked or typed are in place.
+export async function settled(page) {
+  await page.locator('html:not([aria-busy])').waitFor({ state: 'attached' });
+}
+
+// Does `action` (a click, a key) and waits for the answer the page's script puts in place.
+export async function answered(page, action) {
+  await action();
+  await settled(page);
+}
+
 export async function signIn(page, user, pass) {
   await page.locator('#edUserName').fill(user);
   await page.locator('#edPassword').fill(pass);
-  await page.locator('#btSignIn').click();
-  await page.waitForLoadState('load');
+  await answered(page, () => page.locator('#btSignIn').click());
 }
 
-// Clicks and waits for the page the post-back renders.
+// Clicks and waits for the answer to the event.
 export async function submit(page, selector) {
-  await Promise.all([page.waitForNavigation(), page.locator(selector).click()]);
+  await answered(page, () => page.locator(selector).click());
 }
 
 export async function clickItem(page, tree, caption) {
-  await Promise.all([
-    page.waitForNavigation(),
-    page.locator(tree).getByText(caption, { exact: true }).first().click(),
-  ]);
+  await answered(page, () => page.locator(tree).getByText(caption, { exact: true }).first().click());
 }

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { clickItem, launchBrowser, signIn, startDemo, submit } from '../lib/demo.mjs';
+import { answered, clickItem, launchBrowser, settled, signIn, startDemo, submit } from '../lib/demo.mjs';
 
 const password = 'e2e-admin-password';
 const artifacts = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'artifacts');
@@ -52,7 +52,7 @@ test('the sign-in page has the focus in the user name box and Enter signs in', a
   assert.equal(await page.evaluate(() => document.activeElement.id), 'edUserName');
   await page.keyboard.type('admin');
   await page.locator('#edPassword').fill(password);
-  await Promise.all([page.waitForNavigation(), page.locator('#edPassword').press('Enter')]);
+  await answered(page, () => page.locator('#edPassword').press('Enter'));
   await page.locator('#lbSignedIn', { hasText: 'Signed in as admin' }).waitFor();
   await page.context().close();
 });
@@ -65,7 +65,7 @@ test('on a phone the administration page is scaled to the screen width', async (
   page.setDefaultTimeout(10000);
   await page.goto(baseUrl);
   await signIn(page, 'admin', password);
-  await Promise.all([page.waitForNavigation(), page.locator('#btSecuritySettings').click()]);
+  await submit(page, '#btSecuritySettings');
   await page.locator('#tabPermissions').waitFor();
   const widths = await page.evaluate(() => ({
     screen: window.innerWidth,
@@ -115,8 +115,7 @@ test('the administrator signs in and works on the security settings', async () =
   await shot(page, 'security-settings');
 
   // A click on bob in the users tree highlights him and enables the buttons that need a user.
-  await page.locator('#tvUsers').getByText('bob', { exact: true }).click();
-  await page.waitForLoadState('load');
+  await clickItem(page, '#tvUsers', 'bob');
   await page.locator('#btRemove:not([disabled])').waitFor();
   assert.equal(await page.locator('#tvUsers span[style*="background-color"]').innerText(), 'bob');
   assert.equal(await page.locator('#btEditUser').isDisabled(), false);
@@ -130,7 +129,7 @@ test('the administrator signs in and works on the security settings', async () =
 
   // Accepted: the server removes bob and renders the page again without him.
   page.once('dialog', (dialog) => dialog.accept());
-  await Promise.all([page.waitForNavigation(), page.locator('#btRemove').click()]);
+  await submit(page, '#btRemove');
   await page.locator('#tabPermissions').waitFor();
   assert.equal(await page.locator('#tvUsers').getByText('bob', { exact: true }).count(), 0);
   await assert.doesNotReject(page.locator('#tvUsers').getByText('alice', { exact: true }).waitFor());
@@ -205,6 +204,41 @@ test('the administrator adds, edits, grants to, revokes from and removes a user'
   await page.context().close();
 });
 
+test('the focus stays on its tree row across answers, and the keyboard moves through the tree', async () => {
+  const page = await newPage();
+  await signIn(page, 'admin', password);
+  await submit(page, '#btSecuritySettings');
+  const focused = () => page.evaluate(
+    () => document.activeElement.closest('li[role="treeitem"]')?.querySelector('.iw-c').textContent);
+  const marked = () => page.locator('#tvUsers span[style*="background-color"]').innerText();
+  // The users other tests left: alice first, admin last.
+  const names = await page.locator('#tvUsers li[aria-level="1"] > .iw-c').allInnerTexts();
+  await clickItem(page, '#tvUsers', 'alice');
+  assert.equal(await focused(), 'alice');
+  assert.equal(await marked(), 'alice');
+  await answered(page, () => page.keyboard.press('ArrowDown'));
+  assert.equal(await focused(), names[1]);
+  await answered(page, () => page.keyboard.press('Enter'));  // the click of the focused row
+  assert.equal(await focused(), names[1]);
+  assert.equal(await marked(), names[1]);
+  await answered(page, () => page.keyboard.press(names[2][0]));  // type-ahead
+  assert.equal(await focused(), names.slice(2).find((name) => name[0] === names[2][0]));
+  await answered(page, () => page.keyboard.press('End'));
+  assert.equal(await focused(), 'admin');
+  await answered(page, () => page.keyboard.press('Home'));
+  assert.equal(await focused(), 'alice');
+  await answered(page, () => page.keyboard.press('ArrowRight'));  // opens alice: her grant comes
+  assert.equal(await treeItem(page, '#tvUsers', 'alice').getAttribute('aria-expanded'), 'true');
+  assert.deepEqual(await childCaptions(page, '#tvUsers', 'alice'), ['Publish documents']);
+  assert.equal(await focused(), 'alice');
+  await answered(page, () => page.keyboard.press('ArrowRight'));
+  assert.equal(await focused(), 'Publish documents');
+  await answered(page, () => page.keyboard.press('ArrowLeft'));  // to the parent
+  assert.equal(await focused(), 'alice');
+  await shot(page, 'keyboard-in-tree');
+  await page.context().close();
+});
+
 // The item of `tree` whose own caption is `caption` (not one of its children's).
 function treeItem(page, tree, caption) {
   return page.locator(tree + ' li[role="treeitem"]').filter({
@@ -250,7 +284,7 @@ async function childItem(page, tree, parent, child) {
 async function expand(page, tree, caption) {
   const item = treeItem(page, tree, caption);
   if (await item.getAttribute('aria-expanded') === 'false') {
-    await item.locator(':scope > .iw-tg').click();
+    await answered(page, () => item.locator(':scope > .iw-tg').click());
   }
   await item.and(page.locator('[aria-expanded="true"]')).waitFor();
 }
@@ -278,7 +312,7 @@ test('the administrator adds, edits, grants to, revokes from and removes a group
   await page.locator('#edGroupDescription').fill('Those who audit');
   await shot(page, 'group-editor');
   // Enter in a box of the editor presses OK.
-  await Promise.all([page.waitForNavigation(), page.locator('#edGroupDescription').press('Enter')]);
+  await answered(page, () => page.locator('#edGroupDescription').press('Enter'));
   await treeItem(page, '#tvGroups', 'Auditors').waitFor();
 
   // Edit Group opens the editor on its record.
@@ -297,7 +331,7 @@ test('the administrator adds, edits, grants to, revokes from and removes a group
   const grant = await childItem(page, '#tvGroups', 'Auditors', 'Read documents');
   await grant.waitFor();
   await shot(page, 'group-permission-granted');
-  await Promise.all([page.waitForNavigation(), grant.click()]);
+  await answered(page, () => grant.click());
   assert.equal(await page.locator('#btRemovePermGroup').isDisabled(), false);
   assert.equal(await page.locator('#btRemoveGroup').isDisabled(), true);
   page.once('dialog', (dialog) => dialog.accept());
@@ -349,7 +383,7 @@ test('the administrator puts a user into a group, takes them out and removes a u
 
   // Remove User takes her out again.
   const alice = await childItem(page, '#tvGroupMembers', 'Readers', 'alice');
-  await Promise.all([page.waitForNavigation(), alice.click()]);
+  await answered(page, () => alice.click());
   page.once('dialog', (dialog) => dialog.accept());
   await submit(page, '#btRemovePermMembers');
   await expand(page, '#tvGroupMembers', 'Readers');
@@ -420,8 +454,7 @@ test('a policy made in the designer governs the documents form until its permiss
   await admin.waitForLoadState('networkidle');  // the answers to every key-up are in
   await submit(admin, '#btAddPolicy');
   await clickItem(admin, '#tvPolicies', 'Documents editing');
-  await Promise.all([admin.waitForNavigation(),
-                     admin.locator('#rgPolicyType input[value="0"]').check()]);
+  await answered(admin, () => admin.locator('#rgPolicyType input[value="0"]').check());
   await expand(admin, '#tvComponents', 'TIWButton');
   for (const component of ['btSave', 'btPublish']) {
     await clickItem(admin, '#tvComponents', component);

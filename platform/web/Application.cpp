@@ -149,7 +149,8 @@ Response WebApplication::Handle(const Request& request) {
 }
 
 bool WebApplication::IsSessionRequest(const Request& request) {
-  return request.Path == "/" || request.Path == "/async" || request.Path == "/rows";
+  return request.Path == "/" || request.Path == "/event" || request.Path == "/async" ||
+         request.Path == "/rows";
 }
 
 std::string_view WebApplication::RequestedSessionId(const Request& request) const {
@@ -226,15 +227,16 @@ Response WebApplication::HandleSessionRequest(const Request& request) {
 }
 
 Response WebApplication::AnswerInSession(Session& session, const Request& request) {
-  const bool async = request.Path != "/";
+  const Session::TRoute route = request.Method == "GET"    ? Session::TRoute::Page
+                                : request.Path == "/"      ? Session::TRoute::PlainPost
+                                : request.Path == "/event" ? Session::TRoute::Event
+                                : request.Path == "/async" ? Session::TRoute::Async
+                                                           : Session::TRoute::Rows;
   if (std::string reason = ReasonToEnd(session); !reason.empty()) {
     session.Restart(std::move(reason));
-    return async ? Session::ReloadAnswer() : session.HandlePage();
+    return session.AnswerAfterRestart(route);
   }
-  if (request.Path == "/rows") {
-    return session.HandleRows(request.Body);
-  }
-  return request.Method == "GET" ? session.HandlePage() : session.HandlePost(request.Body, async);
+  return session.Handle(route, request.Body);
 }
 
 std::string WebApplication::ReasonToEnd(Session& session) const {

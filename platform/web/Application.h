@@ -3,8 +3,10 @@
 // transport is concerned: an HTTP server, or a test, hands it a Request and sends the Response.
 // It may be called from many threads; requests of one session are handled one at a time.
 //
-// Routes: "/" (GET renders the session's active form, POST is a post-back), "/async" (POST, an
-// asynchronous event), "/rows" (POST, a read-only fetch of a tree's rows), the framework's script
+// Routes: "/" (GET renders the session's active form, POST is a post-back of the form without
+// the script, answered with a redirect to the page), "/event" (POST, an event sent by the page's
+// script, answered with what changed), "/async" (POST, an asynchronous event), "/rows" (POST, a
+// read-only fetch of a tree's rows; see Session::TRoute), the framework's script
 // and style sheet, and "/files/..." from the registry of internal files (with an ETag, answered 304
 // when the browser's copy is current). The answers of sessions and the framework's files travel
 // gzip-compressed to clients that take it.

@@ -83,6 +83,10 @@ class TIWControl : public rtl::TComponent {
   virtual bool KnowsItem(std::string_view item, const TRenderedControl& rendered) const;
   // Runs the control's event. `params` holds the submitted fields as name=value lines.
   virtual void FireEvent(std::string_view item, rtl::TStrings& params);
+  // Whether the control's markup leaves out the value the browser submits (a password box):
+  // an answer to an event then sends the control again, so that the browser shows it as a
+  // render would, without what was typed.
+  virtual bool HidesItsValue() const { return false; }
 
  private:
   int FLeft = 0;

@@ -40,7 +40,7 @@ void WriteDefaultProxy(THtmlWriter& html, const TIWAppForm& form) {
   const TIWButton* button = DefaultButton(form);
   html.Open("button");
   html.Attribute("type", "submit");
-  html.Attribute("id", "IW_Default");
+  html.Attribute("id", kDefaultPart);
   html.Attribute("class", "iw-default");
   if (button != nullptr) {
     html.Attribute("name", "IW_Event");
@@ -74,14 +74,23 @@ void WriteStyle(THtmlWriter& html, const TIWAppForm& form) {
     }
   }
   html.Open("style");
-  html.Attribute("id", "IW_Style");
+  html.Attribute("id", kStylePart);
   for (const std::string& rule : rules) {
     html.Raw(rule);  // CSS the controls made from their own values, escaped for a style element
   }
   html.Close();
 }
 
-void WriteHead(THtmlWriter& html, const TIWAppForm& form) {
+// Writes a part of the page outside the controls and notes its hash, so that an answer to an
+// event can tell whether the browser's copy is still current.
+void WritePart(THtmlWriter& html, const TIWAppForm& form, const char* id, TRenderRecord& record,
+               void (*write)(THtmlWriter&, const TIWAppForm&)) {
+  const size_t begin = html.Offset();
+  write(html, form);
+  record.Parts[id] = MarkupHash(html.Written(begin, html.Offset()));
+}
+
+void WriteHead(THtmlWriter& html, const TIWAppForm& form, TRenderRecord& record) {
   html.Open("head");
   html.Open("meta");
   html.Attribute("charset", "utf-8");
@@ -98,7 +107,7 @@ void WriteHead(THtmlWriter& html, const TIWAppForm& form) {
   html.Attribute("rel", "stylesheet");
   html.Attribute("href", kStyleSheetURL);
   html.Close();
-  WriteStyle(html, form);
+  WritePart(html, form, kStylePart, record, WriteStyle);
   html.Open("script");
   html.Attribute("src", kScriptURL);
   html.Flag("defer");
@@ -138,7 +147,7 @@ std::string RenderDocument(const TIWAppForm& form, const std::string& token,
   html.Doctype();
   html.Open("html");
   html.Attribute("lang", "en");
-  WriteHead(html, form);
+  WriteHead(html, form, record);
   html.Text("\n");
   html.Open("body");
   if (form.GetLockUntilLoaded()) {
@@ -155,7 +164,7 @@ std::string RenderDocument(const TIWAppForm& form, const std::string& token,
   WriteHidden(html, "IW_Token", token);
   WriteHidden(html, "IW_Event", "");
   WriteHidden(html, "IW_Item", "");
-  WriteDefaultProxy(html, form);
+  WritePart(html, form, kDefaultPart, record, WriteDefaultProxy);
   html.Open("div");
   html.Attribute("id", "IW_Error");
   html.Attribute("class", "iw-error");
@@ -174,6 +183,17 @@ std::string RenderDocument(const TIWAppForm& form, const std::string& token,
   html.Close();  // html
   html.Text("\n");
   return html.Take();
+}
+
+std::vector<std::pair<std::string, std::string>> RenderPageParts(const TIWAppForm& form) {
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (const auto& [id, write] :
+       {std::pair{kDefaultPart, &WriteDefaultProxy}, std::pair{kStylePart, &WriteStyle}}) {
+    THtmlWriter html;
+    write(html, form);
+    parts.emplace_back(id, html.Take());
+  }
+  return parts;
 }
 
 std::string RenderControls(const TIWAppForm& form, TRenderRecord& record,

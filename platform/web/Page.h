@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/web/Render.h"
 
@@ -24,8 +26,15 @@ std::string RenderDocument(const TIWAppForm& form, const std::string& token,
                            const std::string& message, TRenderRecord& record,
                            const TRenderRecord* previous = nullptr);
 
-// Only the controls, as they appear inside the page; for comparing states around an
-// asynchronous event.
+// Ids of the page's parts outside the controls that an event can change: the hidden button that
+// Enter presses, and the style sheet of the controls' rules.
+inline constexpr const char* kDefaultPart = "IW_Default";
+inline constexpr const char* kStylePart = "IW_Style";
+
+// Those parts as element id and HTML; RenderDocument notes their hashes in the record.
+std::vector<std::pair<std::string, std::string>> RenderPageParts(const TIWAppForm& form);
+
+// Only the controls, as they appear inside the page; for comparing states around an event.
 std::string RenderControls(const TIWAppForm& form, TRenderRecord& record,
                            const TRenderRecord* previous = nullptr);
 

@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -184,6 +185,10 @@ class THtmlWriter {
     StartContent();
     return Length();
   }
+  // The output written from `begin` to `end` (offsets from Offset), still in the writer.
+  std::string_view Written(size_t begin, size_t end) const {
+    return std::string_view(FBuffer.data() + begin, end - begin);
+  }
   // The output written so far, leaving the writer empty. Every element must be closed.
   std::string Take();
 
@@ -242,22 +247,45 @@ class THtmlWriter {
 };
 
 // A control as it was rendered.
+using TSpan = std::pair<size_t, size_t>;  // [begin, end) in a rendering's HTML
+
+// A tree's list of rows as the browser holds it, so that an answer can send only the rows whose
+// markup changed: its window, a hash of the list element without its rows, the rows' items in
+// order with a hash of each row's markup, and where list and rows lie in the rendering that made
+// them.
+struct TRenderedList {
+  int FirstRow = -1;
+  uint64_t Hash = 0;
+  std::vector<int> Ids{};
+  std::vector<uint64_t> RowHashes{};
+  TSpan Span{};
+  std::vector<TSpan> RowSpans{};
+};
+
 struct TRenderedControl {
   bool Actionable = false;  // visible and enabled, and so are all its containers
   bool TakesValue = false;  // rendered an input whose value the browser submits
   bool Async = false;       // fires its event by an asynchronous request
   // Trees: the identities of the items the page was sent (by the render and the fetches of rows
-  // since), ascending, and the first row of the window the browser holds.
+  // since), ascending, and the list the browser holds.
   std::vector<int> Items{};
-  int FirstRow = -1;
+  TRenderedList List{};
 };
+
+// The hash that renderings are compared by.
+inline uint64_t MarkupHash(std::string_view markup) {
+  return std::hash<std::string_view>()(markup);
+}
 
 struct TRenderRecord {
   int FormInstance = 0;
   uint64_t Sequence = 0;
   std::unordered_map<std::string, TRenderedControl> Controls;  // by control name
-  // Where each rendered control's outer HTML lies in the page: [begin, end).
-  std::unordered_map<std::string, std::pair<size_t, size_t>> Spans;
+  // Where each rendered control's outer HTML lies in the rendering: [begin, end).
+  std::unordered_map<std::string, TSpan> Spans;
+  // Hashes of the page's parts outside the controls (the default button, the style sheet), by
+  // element id.
+  std::unordered_map<std::string, uint64_t> Parts;
 };
 
 class TRenderContext {

@@ -11,6 +11,7 @@
 #include "platform/web/Control.h"
 #include "platform/web/Html.h"
 #include "platform/web/Page.h"
+#include "platform/web/Patch.h"
 #include "platform/web/Random.h"
 #include "platform/web/TreeView.h"
 #include "platform/web/WebError.h"
@@ -53,38 +54,19 @@ bool IsFrameworkField(const std::string& name) {
          name == "IW_Item";
 }
 
-void AppendControlJson(std::string& out, const std::string& id, std::string_view html) {
-  out += out.back() == '[' ? "{\"id\":" : ",{\"id\":";
-  AppendJsonString(out, id);
-  out += ",\"html\":";
-  AppendJsonString(out, html);
-  out += '}';
-}
+using TNames = std::unordered_set<std::string>;
 
-// A control's own HTML with the HTML of its direct children replaced by their names, so that a
-// change inside a child does not count as a change of its container.
-std::string OwnHtml(const std::string& html, const TRenderRecord& record, const TIWControl& control,
-                    const std::vector<const TIWControl*>& children) {
-  const auto span = record.Spans.at(control.GetName());
-  std::vector<std::pair<std::pair<size_t, size_t>, const std::string*>> inner;
-  for (const TIWControl* child : children) {
-    if (const auto it = record.Spans.find(child->GetName()); it != record.Spans.end()) {
-      inner.emplace_back(it->second, &child->GetName());
+// The controls whose value the browser sent but whose markup does not show it (password boxes
+// someone typed into): after an event the browser shows them as a render would, empty.
+TNames TypedAndHidden(const TIWAppForm& form, const TFormFields& fields) {
+  TNames names;
+  for (const auto& [name, value] : fields) {
+    const TIWControl* control = value.empty() ? nullptr : FindControl(form, name);
+    if (control != nullptr && control->HidesItsValue()) {
+      names.insert(name);
     }
   }
-  std::sort(inner.begin(), inner.end());
-  std::string own;
-  size_t at = span.first;
-  for (const auto& [childSpan, name] : inner) {
-    if (childSpan.first < at || childSpan.second > span.second) {
-      continue;  // not inside this control's HTML
-    }
-    own.append(html, at, childSpan.first - at);
-    own += '\x01' + *name + '\x01';
-    at = childSpan.second;
-  }
-  own.append(html, at, span.second - at);
-  return own;
+  return names;
 }
 
 }  // namespace
@@ -178,16 +160,40 @@ TIWAppForm& Session::EnsureActiveForm() {
   return *FForms.back();
 }
 
-Response Session::HandlePage() {
-  ProcessReleases();
-  return RenderPage({});
+Response Session::Handle(TRoute route, std::string_view body) {
+  switch (route) {
+    case TRoute::Page:
+      ProcessReleases();
+      return RenderPage({});
+    case TRoute::Rows:
+      return HandleRows(body);
+    default:
+      return HandlePost(body, route);
+  }
+}
+
+Response Session::AnswerAfterRestart(TRoute route) {
+  switch (route) {
+    case TRoute::PlainPost:
+      return SeeThePage();
+    case TRoute::Async:
+    case TRoute::Rows:
+      return ReloadAnswer();
+    default:
+      return RenderPage({});
+  }
+}
+
+std::string Session::WithNotice(std::string message) {
+  if (FNotice.empty()) {
+    return message;
+  }
+  return std::exchange(FNotice, {}) + (message.empty() ? "" : "\n") + message;
 }
 
 Response Session::RenderPage(std::string message) {
   TIWAppForm& form = EnsureActiveForm();
-  if (!FNotice.empty()) {
-    message = std::exchange(FNotice, {}) + (message.empty() ? "" : "\n") + message;
-  }
+  message = WithNotice(std::move(message));
   if (std::string failure = MessageOfFailure([&] { form.TriggerRender(); }); !failure.empty()) {
     message += (message.empty() ? "" : "\n") + failure;
   }
@@ -199,28 +205,29 @@ Response Session::RenderPage(std::string message) {
   response.SetHeader("Content-Type", "text/html; charset=utf-8");
   response.SetHeader("Cache-Control", "no-store");
   FRecord = std::move(record);
-  FRecord.Spans.clear();  // only asynchronous answers compare spans, and they make their own
   return response;
 }
 
-Response Session::HandlePost(std::string_view body, bool async) {
+Response Session::HandlePost(std::string_view body, TRoute route) {
   ProcessReleases();
   TIWAppForm& form = EnsureActiveForm();
   const auto fields = ParseFormUrlEncoded(body);
   PostBack post;
+  const bool async = route == TRoute::Async;
   const Refusal refusal = fields ? Check(form, *fields, async, post) : Refusal::Malformed;
   if (refusal != Refusal::None) {
-    return Refuse(refusal, async);
+    return Refuse(refusal, route);
   }
-  if (async) {
-    return AsyncAnswer(form, *fields, post);
+  if (route != TRoute::PlainPost) {
+    return EventAnswer(form, *fields, post, route);
   }
   std::string message = MessageOfFailure([&] {
     ApplyValues(form, *fields);
     FireEvent(post, *fields);
   });
   ProcessReleases();
-  return RenderPage(std::move(message));
+  FNotice = WithNotice(std::move(message));  // shown by the page the redirect leads to
+  return SeeThePage();
 }
 
 const TRenderRecord* Session::HeldRecord(const TIWAppForm& form) const {
@@ -341,21 +348,30 @@ void Session::FireEvent(const PostBack& post, const TFormFields& fields) {
   post.Event->FireEvent(post.Item, params);
 }
 
-Response Session::Refuse(Refusal refusal, bool async) {
-  if (!async) {
-    Response response = RenderPage({});
-    response.Refused = refusal;
-    return response;
-  }
-  // The page's script answers a refusal by loading the current page.
+Response Session::Refuse(Refusal refusal, TRoute route) {
   Response response;
-  response.Status = 409;
+  if (route == TRoute::PlainPost) {
+    response = SeeThePage();
+  } else if (route == TRoute::Event) {
+    response = RenderPage({});
+  } else {
+    // The page's script answers a refusal by loading the current page.
+    response.Status = 409;
+    response.SetHeader("Content-Type", "application/json");
+    response.SetHeader("Cache-Control", "no-store");
+    response.Body = "{\"refused\":";
+    AppendJsonString(response.Body, RefusalName(refusal));
+    response.Body += '}';
+  }
   response.Refused = refusal;
-  response.SetHeader("Content-Type", "application/json");
+  return response;
+}
+
+Response Session::SeeThePage() {
+  Response response;
+  response.Status = 303;
+  response.SetHeader("Location", "/");
   response.SetHeader("Cache-Control", "no-store");
-  response.Body = "{\"refused\":";
-  AppendJsonString(response.Body, RefusalName(refusal));
-  response.Body += '}';
   return response;
 }
 
@@ -364,36 +380,39 @@ Response Session::HandleRows(std::string_view body) {
   TIWAppForm& form = EnsureActiveForm();
   const auto fields = ParseFormUrlEncoded(body);
   if (!fields) {
-    return Refuse(Refusal::Malformed, true);
+    return Refuse(Refusal::Malformed, TRoute::Rows);
   }
   TFieldMap values;
   for (const auto& [name, value] : *fields) {
     if (!values.emplace(name, value).second) {
-      return Refuse(Refusal::Malformed, true);
+      return Refuse(Refusal::Malformed, TRoute::Rows);
     }
   }
   if (values.count("IW_Tree") == 0) {
-    return Refuse(Refusal::Malformed, true);
+    return Refuse(Refusal::Malformed, TRoute::Rows);
   }
   if (const Refusal refusal = CheckPage(form, values); refusal != Refusal::None) {
-    return Refuse(refusal, true);
+    return Refuse(refusal, TRoute::Rows);
   }
   const std::string name(values["IW_Tree"]);
-  const auto* tree = dynamic_cast<const TIWTreeView*>(FindControl(form, name));
+  auto* tree = dynamic_cast<TIWTreeView*>(FindControl(form, name));
   const auto rendered = FRecord.Controls.find(name);
   if (tree == nullptr) {
-    return Refuse(Refusal::UnknownControl, true);
+    return Refuse(Refusal::UnknownControl, TRoute::Rows);
   }
   if (rendered == FRecord.Controls.end()) {
-    return Refuse(Refusal::ControlNotActionable, true);
+    return Refuse(Refusal::ControlNotActionable, TRoute::Rows);
   }
   const auto state = TTreeState::Parse(values[name]);
   std::optional<int> focus;
   const auto anchor =
       state ? RowsAnchor(*tree, *state, values, rendered->second, focus) : std::nullopt;
   if (!anchor) {
-    return Refuse(Refusal::InvalidValue, true);
+    return Refuse(Refusal::InvalidValue, TRoute::Rows);
   }
+  // The tree keeps what the browser says of it, as a post-back would give it, so that the next
+  // render shows the same rows.
+  tree->ApplyValue(std::string(values[name]));
   THtmlWriter html;
   TRenderRecord scratch;
   TRenderContext context(form, form.GetLayoutMgr(), html, scratch);
@@ -461,62 +480,52 @@ Response Session::ReloadAnswer() {
   return response;
 }
 
-Response Session::AsyncAnswer(TIWAppForm& form, const TFormFields& fields, const PostBack& post) {
-  TRenderRecord before;
-  TRenderRecord after;
+Response Session::EventAnswer(TIWAppForm& form, const TFormFields& fields, const PostBack& post,
+                              TRoute route) {
+  const bool async = route == TRoute::Async;
   // The values are applied first, so that what the user typed does not count as a change.
   std::string message = MessageOfFailure([&] { ApplyValues(form, fields); });
-  const std::string beforeHtml = RenderControls(form, before, HeldRecord(form));
+  TRendering before;
+  before.Html = RenderControls(form, before.Record, HeldRecord(form));
   if (message.empty()) {
     message = MessageOfFailure([&] { FireEvent(post, fields); });
   }
+  ProcessReleases();
+  if (FTerminated) {
+    return ReloadAnswer();  // signed out: the next page is a new session's
+  }
+  if (GetActiveForm() != &form) {
+    // The handler ended or covered the form: the form that is active now comes whole.
+    return async ? ReloadAnswer() : RenderPage(std::move(message));
+  }
+  message = WithNotice(std::move(message));
+  if (!async) {
+    if (std::string failure = MessageOfFailure([&] { form.TriggerRender(); }); !failure.empty()) {
+      message += (message.empty() ? "" : "\n") + failure;
+    }
+  }
+  TRendering after;
+  after.Record.FormInstance = form.GetInstance();
+  after.Record.Sequence = async ? FRecord.Sequence : ++FSequence;
+  after.Html = RenderControls(form, after.Record, HeldRecord(form));
   Response response;
   response.SetHeader("Content-Type", "application/json");
   response.SetHeader("Cache-Control", "no-store");
-  ProcessReleases();
-  if (GetActiveForm() != &form) {
-    // The handler ended or covered the form: the browser loads the page that is active now.
-    return ReloadAnswer();
+  response.Body = "{";
+  if (!async) {
+    response.Body += "\"seq\":";
+    AppendNumber(response.Body, static_cast<int64_t>(after.Record.Sequence));
+    response.Body += ',';
   }
-  const std::string afterHtml = RenderControls(form, after, HeldRecord(form));
-  std::unordered_map<const TIWControl*, std::vector<const TIWControl*>> children;
-  std::vector<const TIWControl*> controls;
-  for (int i = 0; i < form.GetComponentCount(); ++i) {
-    if (const auto* control = dynamic_cast<const TIWControl*>(form.GetComponent(i))) {
-      controls.push_back(control);
-      children[control->GetParent()].push_back(control);
-    }
-  }
-  std::unordered_set<const TIWControl*> changed;
-  for (const TIWControl* control : controls) {
-    if (after.Spans.count(control->GetName()) == 0) {
-      continue;  // inside a hidden container: sent with the container if that changed
-    }
-    const auto& own = children[control];
-    if (before.Spans.count(control->GetName()) == 0 ||
-        OwnHtml(beforeHtml, before, *control, own) != OwnHtml(afterHtml, after, *control, own)) {
-      changed.insert(control);
-    }
-  }
-  response.Body = "{\"controls\":[";
-  for (const TIWControl* control : controls) {
-    bool insideChanged = false;
-    for (const TIWControl* up = control->GetParent(); up != nullptr; up = up->GetParent()) {
-      insideChanged = insideChanged || changed.count(up) != 0;
-    }
-    if (changed.count(control) != 0 && !insideChanged) {
-      const auto span = after.Spans.at(control->GetName());
-      AppendControlJson(response.Body, control->GetName(),
-                        std::string_view(afterHtml).substr(span.first, span.second - span.first));
-    }
-  }
-  response.Body += ']';
-  if (!message.empty()) {
-    response.Body += ",\"error\":";
-    AppendJsonString(response.Body, message);
-  }
+  response.Body += "\"token\":";
+  AppendJsonString(response.Body, MaskSecret(FToken));
+  response.Body += ',';
+  AppendPatch(response.Body, form, before, after, FRecord,
+              async ? TNames() : TypedAndHidden(form, fields));
+  response.Body += "\"error\":";
+  AppendJsonString(response.Body, message);
   response.Body += '}';
-  FRecord.Controls = std::move(after.Controls);
+  FRecord = std::move(after.Record);
   return response;
 }
 

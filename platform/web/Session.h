@@ -86,20 +86,36 @@ class Session {
 
   // Framework (WebApplication), with the session's lock held.
   std::mutex& Lock() { return FLock; }
-  // GET of the page: renders the active form (the main form when none is shown).
-  Response HandlePage();
-  // The answer to an asynchronous event that tells the page's script to load the page afresh.
-  static Response ReloadAnswer();
-  // A post-back (`async` false) or an asynchronous event from the page's script.
-  Response HandlePost(std::string_view body, bool async);
-  // A fetch of a tree's rows by the page's script (as the user scrolls, expands or collapses an
-  // item, or moves with the keyboard past the rows it has): read-only, the sequence stays. Fields:
-  // the page's IW_FormId, IW_Seq and IW_Token, IW_Tree and the tree's state field; then
-  // IW_Row=N to bring row N into the window, or IW_Find=TEXT for the first row after IW_Item's
-  // (wrapping around) that starts with TEXT, or IW_Parent with IW_Item for that item's parent.
-  // Answers JSON {"id": the list's id, "html": the list, "focus": the item found}; a refusal is
-  // 409 as for asynchronous events.
-  Response HandleRows(std::string_view body);
+  // What a request of the session asks for.
+  enum class TRoute {
+    // GET of the page: the active form rendered whole (the main form when none is shown).
+    Page,
+    // A post of the page's form without the script: the event is carried out and answered with
+    // a redirect to a GET of the page (303), which shows a handler's error, so that Back and
+    // Reload never post it again.
+    PlainPost,
+    // An event sent by the page's script: answered with what changed (JSON: "seq", "token",
+    // "parts", "rows", "error"; see Patch.h), or with the whole page (HTML) when the event is
+    // refused or the active form changes.
+    Event,
+    // An asynchronous event (a key-up): the handler runs without a render pass and the
+    // sequence stays; answered with what changed, or {"reload":true} when the active form
+    // changes. A refusal is 409 with {"refused": reason}.
+    Async,
+    // A fetch of a tree's rows by the page's script (as the user scrolls, expands or collapses
+    // an item, or moves with the keyboard past the rows it has): no handler runs and the
+    // sequence stays; the tree keeps the expanded items and scroll offset the fetch says.
+    // Fields: the page's IW_FormId, IW_Seq and IW_Token, IW_Tree and the tree's state field;
+    // then IW_Row=N to bring row N into the window, or IW_Find=TEXT for the first row after
+    // IW_Item's (wrapping around) that starts with TEXT, or IW_Parent with IW_Item for that
+    // item's parent. Answers JSON {"id": the list's id, "html": the list, "focus": the item
+    // found}; a refusal is 409 as for asynchronous events.
+    Rows,
+  };
+  Response Handle(TRoute route, std::string_view body);
+  // The answer to a request that came while the session was being begun afresh: the new page,
+  // a redirect to it, or for the script's fetches, an answer that makes it load the page.
+  Response AnswerAfterRestart(TRoute route);
   // Whether RenewId was called since the last call; clears the request.
   bool TakeRenewRequest();
   void SetId(std::string id) { FId = std::move(id); }
@@ -114,6 +130,10 @@ class Session {
   TIWAppForm& EnsureActiveForm();
   void ProcessReleases();
   Response RenderPage(std::string message);
+  Response HandlePost(std::string_view body, TRoute route);
+  Response HandleRows(std::string_view body);
+  // The message a page shows: the notice waiting for it, then `message`.
+  std::string WithNotice(std::string message);
   // The record of the page the browser holds of `form`; null when it holds another form's.
   const TRenderRecord* HeldRecord(const TIWAppForm& form) const;
   // Whether the framework's fields name this session, its active form and its latest render.
@@ -127,8 +147,12 @@ class Session {
   Refusal CheckEvent(PostBack& post, bool async) const;
   void ApplyValues(TIWAppForm& form, const TFormFields& fields);
   static void FireEvent(const PostBack& post, const TFormFields& fields);
-  Response Refuse(Refusal refusal, bool async);
-  Response AsyncAnswer(TIWAppForm& form, const TFormFields& fields, const PostBack& post);
+  Response Refuse(Refusal refusal, TRoute route);
+  // Carries out a checked event of the script and answers with what it changed.
+  Response EventAnswer(TIWAppForm& form, const TFormFields& fields, const PostBack& post,
+                       TRoute route);
+  static Response ReloadAnswer();
+  static Response SeeThePage();
 
   WebApplication& FApplication;
   std::string FId;

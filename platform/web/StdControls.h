@@ -105,6 +105,7 @@ class TIWEdit : public TIWControl {
   bool AcceptsValue(std::string_view value) const override;
   void ApplyValue(const std::optional<std::string>& value) override;
   void FireEvent(std::string_view item, rtl::TStrings& params) override;
+  bool HidesItsValue() const override { return FPasswordPrompt; }
 
  protected:
   // The text the box shows; a data-aware edit shows its column instead.

@@ -824,7 +824,7 @@ void TIWTreeView::RenderRowList(TRenderContext& context, const TTreeState& state
   const int visible = std::max(1, (GetHeight() > 0 ? GetHeight() : 20 * row) / row + 1);
   const int size = visible + 2 * kWindowMargin;
   const int view = std::min(state.Scroll / row, std::max(0, total - 1));
-  const int heldFirst = held != nullptr ? held->FirstRow : -1;
+  const int heldFirst = held != nullptr ? held->List.FirstRow : -1;
   int first = anchor >= 0 ? anchor - size / 2 : view - kWindowMargin;
   if (heldFirst >= 0 && heldFirst < std::max(total, 1)) {
     // The browser's window stays while it covers what is wanted, so a click sends the same rows.
@@ -835,6 +835,9 @@ void TIWTreeView::RenderRowList(TRenderContext& context, const TTreeState& state
   first = std::clamp(first, 0, std::max(0, total - size));
   const int count = std::min(size, total - first);
   THtmlWriter& html = context.Html();
+  TRenderedList list;
+  list.FirstRow = first;
+  list.Span.first = html.Offset();
   html.Open("ul");
   html.Attribute("id", GetName() + "-rows");
   html.Attribute("role", "tree");
@@ -848,24 +851,29 @@ void TIWTreeView::RenderRowList(TRenderContext& context, const TTreeState& state
   padding.Pixels("padding-top", first * row);
   padding.Pixels("padding-bottom", (total - first - count) * row);
   html.Attribute("style", padding.Text());
-  std::vector<int> sent;
-  sent.reserve(static_cast<size_t>(count));
+  list.Hash = MarkupHash(html.Written(list.Span.first, html.Offset()));
+  list.Ids.reserve(static_cast<size_t>(count));
   VisitRows(state, first, [&](int at, const TRow& item) {
     if (at >= first + count) {
       return false;
     }
+    const size_t begin = html.Offset();
     WriteRow(html, item, state);
-    sent.push_back(FItems[static_cast<size_t>(item.Index)].FId);
+    list.RowSpans.emplace_back(begin, html.Offset());
+    list.RowHashes.push_back(MarkupHash(html.Written(begin, html.Offset())));
+    list.Ids.push_back(FItems[static_cast<size_t>(item.Index)].FId);
     return true;
   });
   html.Close();
+  list.Span.second = html.Offset();
+  std::vector<int> sent = list.Ids;
   std::sort(sent.begin(), sent.end());
   std::vector<int> items;
   items.reserve(rendered.Items.size() + sent.size());
   std::set_union(rendered.Items.begin(), rendered.Items.end(), sent.begin(), sent.end(),
                  std::back_inserter(items));
   rendered.Items = std::move(items);
-  rendered.FirstRow = first;
+  rendered.List = std::move(list);
 }
 
 void TIWTreeView::Render(TRenderContext& context) const {

@@ -310,9 +310,10 @@ TEST_F(Pages, TheMainPageListsOnlyTheLatestEntries) {
 
 TEST_F(Pages, SigningOutEndsTheSessionAndTheNextOneStartsAtSignIn) {
   SignIn("admin", kPassword);
-  Browser.Click("btSignOut");
-  EXPECT_EQ(Demo.Application().GetSessionCount(), 0u);
-  Browser.Open();
+  const std::string id = Browser.GetSession().GetId();
+  Browser.Click("btSignOut");  // the browser loads the page afresh: a new session's
+  EXPECT_EQ(Demo.Application().FindSession(id), nullptr);
+  EXPECT_EQ(Demo.Application().GetSessionCount(), 1u);
   EXPECT_TRUE(OnSignInPage());
 }
 

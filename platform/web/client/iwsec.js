@@ -10,6 +10,7 @@
   }
   var body = document.body;
   var queue = Promise.resolve();
+  var lockTimer = 0;
 
   // The framework's hidden fields; buttons share the name IW_Event, so look for the input.
   function field(name) {
@@ -28,24 +29,23 @@
     box.hidden = !text;
   }
 
-  // --- Requests of the script: one at a time, in the order they were asked for.
+  // --- Requests of the script: one at a time, in the order they were asked for. The document
+  // says it is busy while any is waiting or on its way.
+  var waiting = 0;
+
   function enqueue(work) {
+    waiting += 1;
+    document.documentElement.setAttribute('aria-busy', 'true');
     var next = queue.then(work);
     queue = next.catch(function () {
       showError('The server could not be reached.');
+    }).then(function () {
+      waiting -= 1;
+      if (waiting === 0) {
+        document.documentElement.removeAttribute('aria-busy');
+      }
     });
     return next;
-  }
-
-  function send(url, data) {
-    return fetch(url, {
-      method: 'POST',
-      credentials: 'same-origin',
-      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-      body: data.toString()
-    }).then(function (response) {
-      return response.json();
-    });
   }
 
   // --- Trees. The page holds a window of rows; the hidden field named after the tree carries
@@ -130,7 +130,14 @@
       Object.keys(extra || {}).forEach(function (name) {
         data.set(name, extra[name]);
       });
-      return send('/rows', data).then(function (answer) {
+      return fetch('/rows', {
+        method: 'POST',
+        credentials: 'same-origin',
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: data.toString()
+      }).then(function (response) {
+        return response.json();
+      }).then(function (answer) {
         if (answer.refused) {
           window.location.assign('/');
           return null;
@@ -302,67 +309,207 @@
     return true;
   }
 
-  // --- Post-backs and asynchronous events.
-  function postBack(control, item) {
-    field('IW_Event').value = control;
-    field('IW_Item').value = item || '';
-    if (form.requestSubmit) {
-      form.requestSubmit();
-    } else {
-      saveTrees();
-      lock();
-      form.submit();
+  // --- Events. With the script, every event goes to the server by fetch, one at a time; the
+  // answer is what changed, put in place, or a whole page, shown in place of this one.
+  function eventData(pairs) {
+    saveTrees();
+    var data = new URLSearchParams(new FormData(form));
+    data.set('IW_Event', '');
+    data.set('IW_Item', '');
+    pairs.forEach(function (pair) {
+      data.set(pair[0], pair[1]);
+    });
+    return data;
+  }
+
+  // What an answer must not take from the person: the focus, the selection in a text box, and
+  // where the page and its trees are scrolled.
+  function remember() {
+    var active = document.activeElement;
+    var row = active && active.closest ? active.closest('li[role="treeitem"]') : null;
+    var scrolled = [];
+    form.querySelectorAll('.iw-tree, .iw-tabpage').forEach(function (element) {
+      if (element.scrollTop || element.scrollLeft) {
+        scrolled.push([element.id, element.scrollTop, element.scrollLeft]);
+      }
+    });
+    return {
+      id: active && active.id,
+      row: row ? [row.closest('.iw-tree').id, row.getAttribute('data-i')] : null,
+      selection: active && typeof active.selectionStart === 'number'
+          ? [active.selectionStart, active.selectionEnd] : null,
+      scrolled: scrolled,
+      x: window.scrollX,
+      y: window.scrollY
+    };
+  }
+
+  function restore(kept) {
+    kept.scrolled.forEach(function (entry) {
+      var element = document.getElementById(entry[0]);
+      if (element) {
+        element.scrollTop = entry[1];
+        element.scrollLeft = entry[2];
+      }
+    });
+    window.scrollTo(kept.x, kept.y);
+    var tree = kept.row && document.getElementById(kept.row[0]);
+    if (tree) {
+      focusItem(tree, kept.row[1]);
+      return;
+    }
+    var element = kept.id && document.getElementById(kept.id);
+    if (element && element !== document.activeElement && !element.disabled) {
+      element.focus({ preventScroll: true });
+      if (kept.selection && element.setSelectionRange) {
+        element.setSelectionRange(kept.selection[0], kept.selection[1]);
+      }
     }
   }
 
-  function applyAnswer(answer) {
+  function initWithin(element) {
+    element.querySelectorAll('.iw-tree').forEach(initTree);
+    if (element.classList.contains('iw-tree')) {
+      initTree(element);
+    }
+  }
+
+  function applyPatch(answer) {
     if (answer.reload || answer.refused) {
       window.location.assign('/');
       return;
     }
-    (answer.controls || []).forEach(function (control) {
-      var element = document.getElementById(control.id);
+    var kept = remember();
+    if (answer.seq !== undefined) {
+      field('IW_Seq').value = String(answer.seq);
+    }
+    if (answer.token) {
+      field('IW_Token').value = answer.token;
+    }
+    (answer.parts || []).forEach(function (part) {
+      var element = document.getElementById(part.id);
       if (element) {
-        element.outerHTML = control.html;
-        var replaced = document.getElementById(control.id);
+        element.outerHTML = part.html;
+        var replaced = document.getElementById(part.id);
         if (replaced) {
-          replaced.querySelectorAll('.iw-tree').forEach(initTree);
-          if (replaced.classList.contains('iw-tree')) {
-            initTree(replaced);
-          }
+          initWithin(replaced);
         }
       }
     });
+    (answer.rows || []).forEach(function (row) {
+      var list = document.getElementById(row.tree + '-rows');
+      var li = list && list.querySelector(':scope > li[data-i="' + row.id + '"]');
+      if (li) {
+        li.outerHTML = row.html;
+      }
+    });
+    (answer.rows || []).map(function (row) {
+      return document.getElementById(row.tree);
+    }).forEach(function (tree) {
+      if (tree) {
+        markFocusable(tree);
+      }
+    });
+    restore(kept);
     showError(answer.error || '');
+  }
+
+  // A whole page (another form, or the current one after a refused event) takes this one's
+  // place without a navigation, so that Back and Reload never send the event again.
+  function showPage(html) {
+    var kept = remember();
+    var formId = field('IW_FormId').value;
+    var page = new DOMParser().parseFromString(html, 'text/html');
+    document.title = page.title;
+    var style = document.getElementById('IW_Style');
+    var newStyle = page.getElementById('IW_Style');
+    if (style && newStyle) {
+      style.textContent = newStyle.textContent;
+    }
+    document.body.replaceWith(document.adoptNode(page.body));
+    body = document.body;
+    body.classList.remove('iw-loading');
+    form = document.getElementById('IW_Form');
+    form.querySelectorAll('.iw-tree').forEach(initTree);
+    fitWidth();
+    if (field('IW_FormId').value === formId) {
+      restore(kept);
+    } else {
+      var first = form.querySelector('[autofocus]');
+      if (first) {
+        first.focus();
+      }
+    }
+  }
+
+  function takeAnswer(response) {
+    var type = response.headers.get('Content-Type') || '';
+    if (type.indexOf('text/html') === 0) {
+      return response.text().then(showPage);
+    }
+    if (type.indexOf('application/json') === 0) {
+      return response.json().then(applyPatch);
+    }
+    return response.text().then(showError);  // the server's own words
+  }
+
+  function post(url, data) {
+    return fetch(url, {
+      method: 'POST',
+      credentials: 'same-origin',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: data.toString()
+    }).then(takeAnswer);
+  }
+
+  // The lock overlay shows only when an answer is slow to come, so that quick clicks do not
+  // flash the page.
+  function busy(on) {
+    window.clearTimeout(lockTimer);
+    if (on) {
+      lockTimer = window.setTimeout(lock, 400);
+    } else {
+      body.classList.remove('iw-locked');
+    }
+  }
+
+  function sendEvent(pairs) {
+    enqueue(function () {
+      busy(true);
+      return post('/event', eventData(pairs)).then(function () {
+        busy(false);
+      }, function (error) {
+        busy(false);
+        throw error;
+      });
+    });
+  }
+
+  function postBack(control, item) {
+    sendEvent([['IW_Event', control], ['IW_Item', item || '']]);
   }
 
   function asyncEvent(control) {
     enqueue(function () {
-      saveTrees();
-      var data = new URLSearchParams(new FormData(form));
-      data.set('IW_Event', control);
-      data.set('IW_Item', '');
-      return send('/async', data).then(applyAnswer);
+      return post('/async', eventData([['IW_Event', control]]));
     });
   }
 
-  form.addEventListener('submit', function (event) {
+  document.addEventListener('submit', function (event) {
     var button = event.submitter;
+    event.preventDefault();
     if (button && button.hasAttribute('data-confirm') &&
         !window.confirm(button.getAttribute('data-confirm'))) {
-      event.preventDefault();
       return;
     }
-    if (body.classList.contains('iw-locked')) {
-      event.preventDefault();  // a submit is already on its way
-      return;
-    }
-    saveTrees();
-    lock();
+    sendEvent(button && button.name ? [[button.name, button.value]] : []);
   });
 
-  form.addEventListener('click', function (event) {
+  document.addEventListener('click', function (event) {
     var target = event.target;
+    if (!form.contains(target)) {
+      return;
+    }
     var tab = target.closest('[role="tab"]');
     if (tab) {
       selectTab(tab);
@@ -380,14 +527,14 @@
     }
   });
 
-  form.addEventListener('change', function (event) {
+  document.addEventListener('change', function (event) {
     var group = event.target.closest('.iw-radio[data-submit]');
     if (group && event.target.type === 'radio') {
       postBack(group.id);
     }
   });
 
-  form.addEventListener('keyup', function (event) {
+  document.addEventListener('keyup', function (event) {
     var target = event.target;
     if (target.getAttribute && target.getAttribute('data-async') === 'keyup') {
       asyncEvent(target.id);
@@ -433,9 +580,9 @@
     return true;
   }
 
-  form.addEventListener('keydown', function (event) {
+  document.addEventListener('keydown', function (event) {
     var target = event.target;
-    var role = target.getAttribute('role');
+    var role = target.getAttribute ? target.getAttribute('role') : null;
     var handled = role === 'tab' ? tabKey(event, target)
         : role === 'treeitem' ? treeKey(event, target) : false;
     if (handled) {

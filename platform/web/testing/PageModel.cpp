@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "platform/web/Html.h"
+
 namespace web::testing {
 namespace {
 
@@ -63,6 +65,48 @@ bool ReadTag(std::string_view html, size_t at, THtmlTag& tag) {
   }
   tag.End = i < html.size() ? i + 1 : html.size();
   return true;
+}
+
+// Where attribute `name` lies in the text of a start tag, its leading blank included; nullopt
+// when the tag has none.
+std::optional<std::pair<size_t, size_t>> FindAttribute(std::string_view tag,
+                                                       std::string_view name) {
+  for (size_t at = tag.find(' '); at != std::string_view::npos; at = tag.find(' ', at + 1)) {
+    const size_t end = at + 1 + name.size();
+    if (tag.substr(at + 1, name.size()) != name || end >= tag.size()) {
+      continue;
+    }
+    if (tag[end] == '=' && end + 1 < tag.size() && tag[end + 1] == '"') {
+      return std::pair{at, tag.find('"', end + 2) + 1};
+    }
+    if (tag[end] == ' ' || tag[end] == '>') {
+      return std::pair{at, end};
+    }
+  }
+  return std::nullopt;
+}
+
+// The text of a start tag with attribute `name` set to `value` (bare when `bare`) or, for
+// nullopt, removed: changed where it stands, else added after `after` when the tag has that,
+// else at the end, in the order the renderer writes attributes.
+std::string WithAttribute(std::string tag, std::string_view name,
+                          const std::optional<std::string>& value, bool bare,
+                          std::string_view after = {}) {
+  std::string written;
+  if (value) {
+    written = " " + std::string(name);
+    if (!bare) {
+      written += "=\"";
+      AppendEscaped(written, *value);
+      written += '"';
+    }
+  }
+  if (const auto place = FindAttribute(tag, name)) {
+    return tag.replace(place->first, place->second - place->first, written);
+  }
+  const auto anchor = after.empty() ? std::nullopt : FindAttribute(tag, after);
+  const size_t at = anchor ? anchor->second : tag.size() - 1;
+  return tag.insert(at, written);
 }
 
 }  // namespace
@@ -184,6 +228,64 @@ bool TPageModel::ReplaceElement(std::string_view id, std::string_view html) {
   FHtml.replace(begin, end - begin, html);
   FTags = ScanTags(FHtml);
   return true;
+}
+
+bool TPageModel::ReplaceTreeRow(std::string_view listId, int item, std::string_view html) {
+  const THtmlTag* list = FindById(listId);
+  if (list == nullptr) {
+    return false;
+  }
+  const size_t end = ElementEnd(*list);
+  const std::string id = std::to_string(item);
+  for (const THtmlTag& tag : FTags) {
+    if (tag.Begin > list->Begin && tag.Begin < end && tag.Name == "li" && tag.Get("data-i") == id) {
+      const size_t rowEnd = ElementEnd(tag);
+      FHtml.replace(tag.Begin, rowEnd - tag.Begin, html);
+      FTags = ScanTags(FHtml);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TPageModel::SetAttribute(std::string_view id, const std::string& name,
+                              const std::optional<std::string>& value) {
+  const THtmlTag* tag = FindById(id);
+  if (tag == nullptr) {
+    return false;
+  }
+  const size_t begin = tag->Begin;
+  const size_t length = tag->End - tag->Begin;
+  FHtml.replace(begin, length,
+                WithAttribute(FHtml.substr(begin, length), name, value, value && value->empty()));
+  FTags = ScanTags(FHtml);
+  return true;
+}
+
+std::string TPageModel::CurrentHtml() const {
+  std::string html;
+  size_t at = 0;
+  for (const THtmlTag& tag : FTags) {
+    const auto change = FChanged.find(tag.Get("name"));
+    if (tag.Name != "input" || change == FChanged.end()) {
+      continue;
+    }
+    std::string text = FHtml.substr(tag.Begin, tag.End - tag.Begin);
+    const std::string type = tag.Get("type");
+    if (type == "radio" || type == "checkbox") {
+      const bool checked =
+          change->second.has_value() && (type == "checkbox" || *change->second == tag.Get("value"));
+      text = WithAttribute(text, "checked", checked ? std::optional<std::string>("") : std::nullopt,
+                           true, "value");
+    } else {
+      text = WithAttribute(text, "value", change->second.value_or(""), false);
+    }
+    html.append(FHtml, at, tag.Begin - at);
+    html += text;
+    at = tag.End;
+  }
+  html.append(FHtml, at);
+  return html;
 }
 
 TFormFields TPageModel::Fields() const {

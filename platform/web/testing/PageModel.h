@@ -44,6 +44,16 @@ class TPageModel {
   std::string ElementText(std::string_view id) const;
   // Swaps the element whose id is `id` for `html`; false when there is no such element.
   bool ReplaceElement(std::string_view id, std::string_view html);
+  // Swaps the row of item `item` in the tree list whose id is `listId` for `html`; false when
+  // the list holds no such row.
+  bool ReplaceTreeRow(std::string_view listId, int item, std::string_view html);
+  // Sets (or, with nullopt, removes) an attribute of the element whose id is `id`, as the script
+  // does when it switches tabs; false when there is no such element.
+  bool SetAttribute(std::string_view id, const std::string& name,
+                    const std::optional<std::string>& value);
+  // The page as the browser shows it now: the HTML with the values the user changed written
+  // into their inputs (value, checked), as a render of the same state would have them.
+  std::string CurrentHtml() const;
 
   // The fields a submit sends now: enabled inputs with a name, radio buttons and check boxes only
   // when checked, each changed as the user set it.

@@ -222,14 +222,25 @@ const Response& TTestSession::Open() {
 }
 
 const Response& TTestSession::Post(const TFormFields& fields, bool async) {
-  Request request = MakeRequest("POST", async ? "/async" : "/");
+  Request request = MakeRequest("POST", async ? "/async" : "/event");
   request.Headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
   request.Body = EncodeFormUrlEncoded(fields);
-  Send(std::move(request));
-  if (!async && FResponse.Status == 200) {
-    FPage.Load(FResponse.Body);
+  FAnswer = Send(std::move(request));
+  ApplyAnswer(FAnswer);
+  return FAnswer;
+}
+
+const Response& TTestSession::PostWithoutScript(const TFormFields& fields) {
+  Request request = MakeRequest("POST", "/");
+  request.Headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+  request.Body = EncodeFormUrlEncoded(fields);
+  FAnswer = Send(std::move(request));
+  if (FAnswer.Status != 303 || FAnswer.Header("Location") != "/") {
+    throw THarnessError("A post of the page answered " + std::to_string(FAnswer.Status) +
+                        " instead of a redirect to the page");
   }
-  return FResponse;
+  Open();  // the browser follows the redirect
+  return FAnswer;
 }
 
 void TTestSession::SetField(TFormFields& fields, const std::string& name,
@@ -254,6 +265,33 @@ std::string TTestSession::FieldOf(const TFormFields& fields, const std::string& 
     }
   }
   return {};
+}
+
+std::string TTestSession::RenderedAfresh() {
+  Request request = MakeRequest("GET", "/");
+  request.Cookies[FApplication.GetCookieName()] = FCookie;
+  Response response = FApplication.Handle(request);
+  return response.Header("Content-Encoding") == "gzip" ? Gunzip(response.Body) : response.Body;
+}
+
+std::string TTestSession::Comparable(std::string_view html) {
+  TPageModel page;
+  page.Load(std::string(html));
+  page.ReplaceElement("IW_Error", "<div id=\"IW_Error\"></div>");
+  std::string out = page.Html();
+  // Where a page loaded afresh puts the focus is no part of its state.
+  for (size_t at = out.find(" autofocus"); at != std::string::npos; at = out.find(" autofocus")) {
+    out.erase(at, std::string_view(" autofocus").size());
+  }
+  for (const char* field : {"IW_Seq", "IW_Token"}) {
+    const std::string start = std::string("name=\"") + field + "\" value=\"";
+    const size_t at = out.find(start);
+    if (at != std::string::npos) {
+      const size_t value = at + start.size();
+      out.erase(value, out.find('"', value) - value);
+    }
+  }
+  return out;
 }
 
 std::string TTestSession::ErrorMessage() const {
@@ -463,26 +501,51 @@ void TTestSession::Type(const std::string& edit, const std::string& text) {
   }
   TFormFields fields = FPage.Fields();
   SetField(fields, "IW_Event", edit);
-  ApplyAsyncAnswer(Post(fields, true));
+  Post(fields, true);
 }
 
-void TTestSession::ApplyAsyncAnswer(const Response& response) {
+void TTestSession::ApplyAnswer(const Response& response) {
+  const std::string_view type = response.Header("Content-Type");
+  if (type.substr(0, 9) == "text/html") {
+    FPage.Load(response.Body);  // a whole page: the script shows it in place of this one
+    return;
+  }
+  if (type.substr(0, 16) != "application/json") {
+    ShowError(response.Body);  // the server's own words, as the script shows them
+    return;
+  }
   const TJson answer = TJsonReader(response.Body).Read();
   const TJson* reload = answer.Member("reload");
   if (answer.Member("refused") != nullptr || (reload != nullptr && reload->Boolean)) {
     Open();  // as the script does
     return;
   }
-  if (const TJson* controls = answer.Member("controls")) {
-    for (const TJson& control : controls->Items) {
-      const std::string id = control.Member("id")->String;
-      if (!FPage.ReplaceElement(id, control.Member("html")->String)) {
-        throw THarnessError("The asynchronous answer changes " + id + ", which is not on the page");
-      }
+  for (const TJson& part : answer.Member("parts")->Items) {
+    const std::string id = part.Member("id")->String;
+    if (!FPage.ReplaceElement(id, part.Member("html")->String)) {
+      throw THarnessError("The answer changes " + id + ", which is not on the page");
     }
   }
-  const TJson* error = answer.Member("error");
-  const std::string message = error != nullptr ? error->String : std::string();
+  for (const TJson& row : answer.Member("rows")->Items) {
+    const std::string tree = row.Member("tree")->String;
+    const auto id = static_cast<int>(row.Member("id")->Number);
+    if (!FPage.ReplaceTreeRow(tree + "-rows", id, row.Member("html")->String)) {
+      throw THarnessError("The answer changes row " + std::to_string(id) + " of " + tree +
+                          ", which is not on the page");
+    }
+  }
+  for (const char* name : {"seq", "token"}) {
+    if (const TJson* value = answer.Member(name)) {
+      FPage.SetField(name == std::string("seq") ? "IW_Seq" : "IW_Token",
+                     value->Type == TJson::Kind::Number
+                         ? std::to_string(static_cast<int64_t>(value->Number))
+                         : value->String);
+    }
+  }
+  ShowError(answer.Member("error")->String);
+}
+
+void TTestSession::ShowError(const std::string& message) {
   FPage.ReplaceElement("IW_Error",
                        message.empty()
                            ? "<div id=\"IW_Error\" class=\"iw-error\" role=\"alert\" hidden></div>"
@@ -522,8 +585,21 @@ void TTestSession::SetChecked(const std::string& checkBox, bool checked) {
 }
 
 void TTestSession::SelectTab(const std::string& tabControl, int page) {
-  const THtmlTag& tab = RequireTag(tabControl + "-t" + std::to_string(page), "tab");
-  RequireUsable(tab, tabControl + "-t" + std::to_string(page));
+  const std::string chosen = tabControl + "-t" + std::to_string(page);
+  RequireUsable(RequireTag(chosen, "tab"), chosen);
+  // As the script does: the tabs say which is selected, and only its page shows.
+  std::vector<std::pair<std::string, std::string>> tabs;
+  for (const THtmlTag& tag : FPage.Tags()) {
+    if (tag.Get("role") == "tab" && tag.Get("id").rfind(tabControl + "-t", 0) == 0) {
+      tabs.emplace_back(tag.Get("id"), tag.Get("aria-controls"));
+    }
+  }
+  for (const auto& [tab, panel] : tabs) {
+    const bool selected = tab == chosen;
+    FPage.SetAttribute(tab, "aria-selected", selected ? "true" : "false");
+    FPage.SetAttribute(tab, "tabindex", selected ? "0" : "-1");
+    FPage.SetAttribute(panel, "hidden", selected ? std::nullopt : std::optional<std::string>(""));
+  }
   FPage.SetField(tabControl, std::to_string(page));
 }
 

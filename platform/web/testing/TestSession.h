@@ -46,7 +46,8 @@ class TTestSession {
   // --- What the browser shows.
   // The last answer as the browser reads it: its headers as sent, its body decompressed.
   const Response& LastResponse() const { return FResponse; }
-  Refusal LastRefusal() const { return FResponse.Refused; }
+  // Why the server refused the last post (None when it carried it out).
+  Refusal LastRefusal() const { return FAnswer.Refused; }
   const std::string& Html() const { return FPage.Html(); }
   const TPageModel& Page() const { return FPage; }
   // The message the page shows at its top; empty when none.
@@ -58,6 +59,15 @@ class TTestSession {
   std::string FieldValue(const std::string& name) const;
   // The questions the page asked, oldest first.
   const std::vector<std::string>& Confirmations() const { return FConfirmations; }
+
+  // The page as a GET would render it now, without taking it as the browser's page (which is
+  // then stale, as a second tab makes it): to compare the browser's page with a full render of
+  // the same state.
+  std::string RenderedAfresh();
+  // A page's HTML without what differs from answer to answer (the masked token, the sequence),
+  // without the message shown once and the focus a loaded page takes: what a page and a full
+  // render of its state share.
+  static std::string Comparable(std::string_view html);
 
   // --- What the server holds.
   Session& GetSession() const;
@@ -111,8 +121,14 @@ class TTestSession {
   // --- Raw requests.
   // The fields a submit of the page sends now, without an event.
   TFormFields PageFields() const { return FPage.Fields(); }
-  // Sends a post-back, or an asynchronous event, with exactly these fields.
+  // Sends an event as the page's script does, or an asynchronous event, with exactly these
+  // fields, and applies the answer to the page as the script does: a whole page takes the
+  // page's place; what changed is put in place; a refusal of an asynchronous event loads the
+  // page. Returns the answer to the post.
   const Response& Post(const TFormFields& fields, bool async = false);
+  // Posts the page's form as a browser without the script does, and follows the redirect the
+  // answer must be (to a GET of the page). Returns the answer to the post.
+  const Response& PostWithoutScript(const TFormFields& fields);
   // Sends a request as the browser would (with its cookie, and taking gzip unless the request
   // says what it takes).
   const Response& Send(Request request);
@@ -144,12 +160,15 @@ class TTestSession {
   void PostEvent(const std::string& control, const std::string& item);
   // Submits the page through `button`: its confirmation, then its own name and value.
   void PressSubmit(const THtmlTag& button);
-  void ApplyAsyncAnswer(const Response& response);
+  void ApplyAnswer(const Response& response);
+  // Shows `message` in the page's error box, or hides the box for an empty one.
+  void ShowError(const std::string& message);
 
   WebApplication& FApplication;
   std::string FCookie;
   std::string FClientAddress;
   Response FResponse;
+  Response FAnswer;  // to the last post
   TPageModel FPage;
   bool FAcceptConfirmations = true;
   std::vector<std::string> FConfirmations;

@@ -202,11 +202,14 @@ TEST_F(PostBacks, ControlsInADisabledContainerRenderDisabledAndTheirEventsAreRef
 
 TEST_F(PostBacks, ABodyThatIsNoFormPostIsRefused) {
   Browser.Open();
-  Request request = MakeRequest("POST", "/");
-  request.Body = "IW_Event=%zz";
-  Browser.Send(request);
-  EXPECT_EQ(Browser.LastRefusal(), Refusal::Malformed);
-  EXPECT_EQ(Browser.LastResponse().Status, 200);
+  // From the script, the whole page comes back; without it, the redirect to the page.
+  for (const auto& [path, status] : {std::pair{"/event", 200}, std::pair{"/", 303}}) {
+    Request request = MakeRequest("POST", path);
+    request.Body = "IW_Event=%zz";
+    const Response& answer = Browser.Send(request);
+    EXPECT_EQ(answer.Refused, Refusal::Malformed) << path;
+    EXPECT_EQ(answer.Status, status) << path;
+  }
 }
 
 TEST_F(PostBacks, AHandlerErrorIsShownEscapedAndTheSessionStaysUsable) {
@@ -236,15 +239,14 @@ TEST_F(PostBacks, TreeExpansionAndScrollPositionSurvivePostBacks) {
   Browser.ToggleTreeItem("tvItems", 3);
   const std::string open = "o=" + std::to_string(Sample().tvItems->GetItem(3)->GetId());
   EXPECT_EQ(Browser.FieldValue("tvItems"), open + ";s=0");
-  TFormFields fields = Browser.PageFields();
-  const std::string state = open + ";s=40";  // as the script reports a scrolled tree
-  SetField(fields, "tvItems", state);
-  Browser.Post(fields);
+  Browser.ScrollTree("tvItems", 40);
+  Browser.Click("btFail");
   ASSERT_EQ(Browser.LastRefusal(), Refusal::None);
   EXPECT_TRUE(Sample().tvItems->GetItem(3)->GetExpanded());
   EXPECT_FALSE(Sample().tvItems->GetItem(0)->GetExpanded());
   EXPECT_EQ(Sample().tvItems->GetScrollTop(), 40);
-  EXPECT_EQ(Browser.FieldValue("tvItems"), state);
+  Browser.Open();  // a page loaded afresh shows the tree as the browser left it
+  EXPECT_EQ(Browser.FieldValue("tvItems"), open + ";s=40");
   const std::string tree = Browser.Page().ElementHtml("tvItems");
   EXPECT_NE(tree.find("data-scroll=\"40\""), std::string::npos);
   // Beta shows open, with its child and the open picture; Alpha's children stay unsent.
@@ -271,8 +273,10 @@ TEST_F(PostBacks, KeyUpAnswersWithTheChangedControlsWithoutRendering) {
   EXPECT_EQ(Sample().KeyUps, 1);
   EXPECT_EQ(Sample().Renders, 1);
   EXPECT_NE(Sample().LastParams.find("edName=abc\n"), std::string::npos);
-  EXPECT_EQ(Browser.LastResponse().Body.rfind("{\"controls\":[{\"id\":\"btAdd\",\"html\":", 0), 0u)
+  EXPECT_NE(Browser.LastResponse().Body.find("\"parts\":[{\"id\":\"btAdd\",\"html\":"),
+            std::string::npos)
       << Browser.LastResponse().Body;
+  EXPECT_EQ(Browser.LastResponse().Body.find("\"seq\""), std::string::npos);
   EXPECT_EQ(Browser.LastResponse().Body.find("\"id\":\"edName\""), std::string::npos);
   EXPECT_TRUE(Browser.IsEnabled("btAdd"));
   EXPECT_EQ(Browser.FieldValue("IW_Seq"), seq);

@@ -165,10 +165,15 @@ WireResponse HttpClient::Get(const std::string& path) {
 
 WireResponse HttpClient::Post(const std::string& path, const TFormFields& fields) {
   const std::string body = EncodeFormUrlEncoded(fields);
-  return Exchange("POST " + path + " HTTP/1.1\r\nHost: localhost\r\n" +
-                  (FCookie.empty() ? "" : "Cookie: " + FCookie + "\r\n") +
-                  "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                  std::to_string(body.size()) + "\r\n\r\n" + body);
+  WireResponse answer =
+      Exchange("POST " + path + " HTTP/1.1\r\nHost: localhost\r\n" +
+               (FCookie.empty() ? "" : "Cookie: " + FCookie + "\r\n") +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body);
+  if (answer.result_int() == 303) {
+    return Get(std::string(answer[beast_http::field::location]));  // as a browser follows it
+  }
+  return answer;
 }
 
 WireResponse HttpClient::Exchange(const std::string& request) {

@@ -40,7 +40,8 @@ class HttpClient {
   bool HungUpWithin(std::chrono::milliseconds timeout);
 
   // GET or form POST of `path` with the session cookie; raises std::runtime_error without an
-  // answer. The cookie follows what the answer sets.
+  // answer. The cookie follows what the answer sets. A POST answered with a redirect (303, as
+  // the page's form without the script is) is followed with a GET, as a browser does.
   WireResponse Get(const std::string& path);
   WireResponse Post(const std::string& path, const TFormFields& fields);
   // The session cookie ("name=value"); empty before the server set one.

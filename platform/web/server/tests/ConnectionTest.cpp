@@ -82,7 +82,7 @@ TEST(Connections, ClientWaitingForContinueGetsItThenTheAnswer) {
   ASSERT_TRUE(client.Send(body));
   const auto page = client.Read(3s);
   ASSERT_TRUE(page.has_value());
-  EXPECT_EQ(page->result_int(), 200u);
+  EXPECT_EQ(page->result_int(), 303u);  // a post of the page is answered with the way to it
 }
 
 TEST(Connections, SlowClientIsCutOffWhileOthersAreServed) {

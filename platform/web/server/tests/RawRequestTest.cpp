@@ -99,10 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{
             "MalformedPostBack",
             Post("/", "Content-Type: application/x-www-form-urlencoded\r\n" + Sized("%zz"), "%zz"),
-            200, After::KeepsOpen},
+            303, After::KeepsOpen},
         RawCase{"ChunkedPostBack",
-                Post("/", "Transfer-Encoding: chunked\r\n", "3\r\na=b\r\n0\r\n\r\n"), 200,
+                Post("/", "Transfer-Encoding: chunked\r\n", "3\r\na=b\r\n0\r\n\r\n"), 303,
                 After::KeepsOpen},
+        RawCase{"EventWithoutFields", Post("/event", Sized(""), ""), 200, After::KeepsOpen},
         RawCase{"AsyncWithoutFields", Post("/async", Sized(""), ""), 409, After::KeepsOpen},
         // Methods.
         RawCase{"DeleteOfPage", "DELETE / HTTP/1.1\r\nHost: localhost\r\n\r\n", 405,
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"ChunkTooLarge", Post("/", "Transfer-Encoding: chunked\r\n", "200000\r\n"), 413,
                 After::Closes},
         RawCase{"BodyAtLimit", Post("/", "Content-Length: 1048576\r\n", std::string(1048576, 'a')),
-                200, After::KeepsOpen},
+                303, After::KeepsOpen},
         // Deadlines: a request that never ends is cut off.
         RawCase{"HeaderNeverEnds", "GET / HTTP/1.1\r\nHost: localhost\r\n", 408, After::Closes},
         RawCase{"BodyNeverEnds", Post("/", "Content-Length: 10\r\n", "abc"), 408, After::Closes}),

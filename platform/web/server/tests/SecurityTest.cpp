@@ -86,7 +86,7 @@ TEST(SessionCookies, TheServerEndsIdleSessionsByItself) {
 struct EndRow {
   const char* Name;
   const char* Button;
-  bool NewCookie;  // else the cookie is cleared
+  bool SameSession;  // else the page the browser is sent on to starts a new one
 };
 
 class SignInAndOut : public ::testing::TestWithParam<EndRow> {};
@@ -100,11 +100,10 @@ TEST_P(SignInAndOut, LeaveTheOldIdWorthless) {
   const std::string oldCookie = browser.Cookie();
   page = browser.Post("/", PostBackFields(page.body(), GetParam().Button));
   EXPECT_EQ(page.result_int(), 200u);
-  EXPECT_EQ(!browser.Cookie().empty(), GetParam().NewCookie);
+  EXPECT_FALSE(browser.Cookie().empty());
   EXPECT_NE(browser.Cookie(), oldCookie);
-  if (GetParam().NewCookie) {
-    EXPECT_NE(browser.Get("/").body().find("Clicks: 1"), std::string::npos) << "same session";
-  }
+  EXPECT_NE(page.body().find(GetParam().SameSession ? "Clicks: 1" : "Clicks: 0"),
+            std::string::npos);
   HttpClient intruder(server.Port());
   intruder.SetCookie(oldCookie);
   const WireResponse fresh = intruder.Get("/");
@@ -132,14 +131,15 @@ TEST(AccessLog, HasALinePerRequestAndNoSecret) {
   ASSERT_TRUE(browser.ClosedWithin(3s));
 
   const std::vector<std::string> lines = server.LogLines();
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);
   const std::string prefix = " " + sessionId.substr(0, kLoggedSessionIdLength);
   EXPECT_EQ(lines[0].rfind("127.0.0.1 GET / 200 ", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1].rfind("127.0.0.1 POST / 200 ", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2].rfind("127.0.0.1 POST /async 200 ", 0), 0u) << lines[2];
-  EXPECT_EQ(lines[3].rfind("127.0.0.1 GET /files/nothing.gif 404 ", 0), 0u) << lines[3];
-  EXPECT_EQ(lines[4].rfind("127.0.0.1 - - 400 ", 0), 0u) << lines[4];
-  for (int i = 0; i < 3; ++i) {
+  EXPECT_EQ(lines[1].rfind("127.0.0.1 POST / 303 ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("127.0.0.1 GET / 200 ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3].rfind("127.0.0.1 POST /async 200 ", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4].rfind("127.0.0.1 GET /files/nothing.gif 404 ", 0), 0u) << lines[4];
+  EXPECT_EQ(lines[5].rfind("127.0.0.1 - - 400 ", 0), 0u) << lines[5];
+  for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(lines[i].substr(lines[i].size() - prefix.size()), prefix) << lines[i];
   }
   for (const std::string& line : lines) {

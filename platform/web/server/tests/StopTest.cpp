@@ -47,7 +47,7 @@ TEST(GracefulStop, AnswersTheRequestInFlightAndClosesEverything) {
   ASSERT_TRUE(busy.Send("a=b"));
   const auto answer = busy.Read(3s);
   ASSERT_TRUE(answer.has_value()) << "the request in flight was not answered";
-  EXPECT_EQ(answer->result_int(), 200u);
+  EXPECT_EQ(answer->result_int(), 303u);
   EXPECT_FALSE(answer->keep_alive());
   EXPECT_TRUE(busy.ClosedWithin(3s));
   server.Server().Wait();

@@ -57,7 +57,7 @@ std::string PageRequest(const std::string& cookie) {
 std::string PostBackRequest(const std::string& cookie, const WireResponse& page,
                             const std::string& control) {
   const std::string body = EncodeFormUrlEncoded(PostBackFields(page.body(), control));
-  return "POST / HTTP/1.1\r\nHost: localhost\r\nCookie: " + cookie +
+  return "POST /event HTTP/1.1\r\nHost: localhost\r\nCookie: " + cookie +
          "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\n\r\n" + body;
 }

@@ -46,7 +46,8 @@ class TestServer {
 
 // A GET of the page with the session cookie `cookie` ("name=value").
 std::string PageRequest(const std::string& cookie);
-// A post-back of `page` that clicks `control`, with the session cookie `cookie`.
+// The event the page's script sends when `control` of `page` is clicked, with the session
+// cookie `cookie`; answered with what changed.
 std::string PostBackRequest(const std::string& cookie, const WireResponse& page,
                             const std::string& control);
 // The "name=value" of the cookie that `response` sets.
