@@ -3,14 +3,19 @@
 // through the pages.
 #pragma once
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
-#include <unistd.h>
-
+#include "apps/demo/DemoApplication.h"
+#include "apps/demo/DemoSession.h"
+#include "platform/web/Request.h"
 #include "platform/web/testing/TestSession.h"
 
 namespace demo::bench {
@@ -47,6 +52,32 @@ inline void SignInAsAdmin(web::testing::TTestSession& browser) {
   browser.Type("edUserName", "admin");
   browser.Type("edPassword", kAdminPassword);
   browser.Click("btSignIn");
+}
+
+// Bytes in use on the heap; with one arena (main's: call mallopt(M_ARENA_MAX, 1) first) it counts
+// every thread's allocations.
+inline size_t HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// The heap bytes that opening the administration page adds to a newly signed-in session: the
+// click goes straight to the application and its answer is dropped before counting, so only
+// what the server keeps is counted.
+inline double AdministrationPageBytes(web::WebApplication& app) {
+  web::testing::TTestSession browser(app);
+  SignInAsAdmin(browser);
+  web::TFormFields fields = browser.PageFields();
+  web::testing::TTestSession::SetField(fields, "IW_Event", "btSecuritySettings");
+  web::Request click = web::MakeRequest("POST", "/event", web::EncodeFormUrlEncoded(fields));
+  click.Headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+  click.Cookies[app.GetCookieName()] = browser.GetSession().GetId();
+  const size_t before = HeapBytes();
+  if (app.Handle(click).Status != 200 ||
+      !demo::DemoSessionOf(browser.GetSession()).HasAdministrationStore()) {
+    throw std::runtime_error("the administration page did not open");
+  }
+  return static_cast<double>(HeapBytes()) - static_cast<double>(before);
 }
 
 }  // namespace demo::bench

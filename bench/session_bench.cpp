@@ -45,12 +45,6 @@ double CheckMicroseconds(demo::TDemoSession& session) {
   return us / kChecks;
 }
 
-// Bytes in use on the heap; with one arena (main's) it counts every thread's allocations.
-size_t HeapBytes() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
 double KiBPerSession(size_t before, size_t after) {
   return (static_cast<double>(after) - static_cast<double>(before)) / kSessions / 1024;
 }
@@ -94,24 +88,6 @@ void StartSignedInSessions(web::WebApplication& app) {
   }
 }
 
-// The heap bytes that opening the administration page adds to a signed-in session: the click
-// goes straight to the application and its answer is dropped before counting.
-double AdministrationPageBytes(web::WebApplication& app) {
-  web::testing::TTestSession browser(app);
-  demo::bench::SignInAsAdmin(browser);
-  web::TFormFields fields = browser.PageFields();
-  web::testing::TTestSession::SetField(fields, "IW_Event", "btSecuritySettings");
-  web::Request click = web::MakeRequest("POST", "/", web::EncodeFormUrlEncoded(fields));
-  click.Headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
-  click.Cookies[app.GetCookieName()] = browser.GetSession().GetId();
-  const size_t before = HeapBytes();
-  if (app.Handle(click).Status != 200 ||
-      !demo::DemoSessionOf(browser.GetSession()).HasAdministrationStore()) {
-    throw std::runtime_error("the administration page did not open");
-  }
-  return static_cast<double>(HeapBytes()) - static_cast<double>(before);
-}
-
 void Run(const std::string& dataSet, const std::string& storeDir) {
   const demo::StoreSetup setup = demo::PrepareStore(storeDir, dataSet, demo::bench::kAdminPassword);
   std::printf("store of %s: %zu users, %zu user grants, %zu memberships\n", dataSet.c_str(),
@@ -125,13 +101,13 @@ void Run(const std::string& dataSet, const std::string& storeDir) {
                 CheckMicroseconds(demo::DemoSessionOf(browser.GetSession())));
   }
 
-  const size_t start = HeapBytes();
+  const size_t start = demo::bench::HeapBytes();
   StartIdleSessions(app);
-  const size_t idle = HeapBytes();
+  const size_t idle = demo::bench::HeapBytes();
   std::printf("heap per idle session before sign-in: %.1f KiB (goal: at most 8 KiB)\n",
               KiBPerSession(start, idle));
   StartSignedInSessions(app);
-  const size_t signedIn = HeapBytes();
+  const size_t signedIn = demo::bench::HeapBytes();
   std::printf(
       "heap per signed-in session, main page, no administration page: %.1f KiB (goal: at most "
       "64 KiB)\n",
@@ -139,8 +115,8 @@ void Run(const std::string& dataSet, const std::string& storeDir) {
   std::printf("store file descriptors with %d signed-in sessions: %d (goal: at most 16)\n",
               kSessions, StoreDescriptors(setup.Path));
 
-  const double first = AdministrationPageBytes(app);
-  const double more = AdministrationPageBytes(app);
+  const double first = demo::bench::AdministrationPageBytes(app);
+  const double more = demo::bench::AdministrationPageBytes(app);
   std::printf("administration page of the first session: %.1f MiB\n", MiB(first));
   std::printf("administration page of one more session: %.1f MiB\n", MiB(more));
   std::printf("shared by the sessions' data sets (first minus one more): %.1f MiB\n",

@@ -198,10 +198,15 @@ const Response& TTestSession::Send(Request request) {
   if (request.Header("Accept-Encoding").empty()) {
     request.Headers.emplace_back("Accept-Encoding", "gzip, deflate, br");
   }
+  const auto start = std::chrono::steady_clock::now();
   FResponse = FApplication.Handle(request);
+  FServerWork.Time += std::chrono::steady_clock::now() - start;
+  ++FServerWork.Requests;
+  FServerWork.BytesSent += FResponse.Body.size();
   if (FResponse.Header("Content-Encoding") == "gzip") {
     FResponse.Body = Gunzip(FResponse.Body);
   }
+  FServerWork.BytesPlain += FResponse.Body.size();
   const std::string_view cookie = FResponse.Header("Set-Cookie");
   const std::string prefix = FApplication.GetCookieName() + "=";
   if (cookie.substr(0, prefix.size()) == prefix) {

@@ -6,6 +6,7 @@
 // Post sends anything, for tests of forged requests. The server-side state is at hand too.
 #pragma once
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,6 +69,16 @@ class TTestSession {
   // without the message shown once and the focus a loaded page takes: what a page and a full
   // render of its state share.
   static std::string Comparable(std::string_view html);
+
+  // What the application spent on this browser's requests and what it answered, counted from
+  // the session's start: the server's own work, apart from the harness reading its answers.
+  struct TServerWork {
+    std::chrono::nanoseconds Time{};
+    size_t Requests = 0;
+    size_t BytesSent = 0;   // the bodies as they travelled, compressed where they were
+    size_t BytesPlain = 0;  // the same bodies decompressed
+  };
+  const TServerWork& ServerWork() const { return FServerWork; }
 
   // --- What the server holds.
   Session& GetSession() const;
@@ -169,6 +180,7 @@ class TTestSession {
   std::string FClientAddress;
   Response FResponse;
   Response FAnswer;  // to the last post
+  TServerWork FServerWork;
   TPageModel FPage;
   bool FAcceptConfirmations = true;
   std::vector<std::string> FConfirmations;
