@@ -5,22 +5,37 @@
 // 200, or a page that did not count the click), then the process's peak resident memory and the
 // memory an idle session holds.
 //
-//   http_load_bench [--seconds S] [--threads N] [--workers N] [--idle-sessions M]
+// Given a bench data set, it serves the demo on a store imported from it instead: 16 sessions
+// sign in as the administrator, open the administration page and click users in its tree again
+// and again, as the page's script sends them, each click answered with what changed. Prints the
+// clicks per second, their median and 99th-percentile latency, errors, and the processor time of
+// the server and of the clients, with the clicks per second per core of server time.
+//
+//   http_load_bench [DATA_SET_DIR] [--seconds S] [--threads N] [--workers N] [--idle-sessions M]
 //
 // Server and clients share the process, so the clients' threads compete with the server's for
 // the cores; on a machine with few cores the figures are lower than a separate client would see.
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "apps/demo/DemoApplication.h"
+#include "apps/demo/DemoStore.h"
+#include "bench/DemoBench.h"
 #include "bench/LoadBench.h"
 #include "platform/web/server/HttpServer.h"
 #include "platform/web/server/sample/SampleApplication.h"
 #include "platform/web/server/testing/HttpClient.h"
+#include "platform/web/testing/PageModel.h"
+#include "platform/web/testing/TestSession.h"
 
 namespace {
 
@@ -34,10 +49,25 @@ struct Settings {
   int IdleSessions = 2000;
 };
 
+// What a client measured; summed over the clients of a level.
 struct ClientFigures {
   bench::Latencies Latency;
   long PostBacks = 0;
   long Errors = 0;
+  size_t Bytes = 0;       // of the answers
+  double CpuSeconds = 0;  // of the client's thread
+
+  static ClientFigures Sum(const std::vector<ClientFigures>& clients) {
+    ClientFigures sum;
+    for (const ClientFigures& one : clients) {
+      sum.Latency.Append(one.Latency);
+      sum.PostBacks += one.PostBacks;
+      sum.Errors += one.Errors;
+      sum.Bytes += one.Bytes;
+      sum.CpuSeconds += one.CpuSeconds;
+    }
+    return sum;
+  }
 };
 
 web::HttpServerOptions ServerOptions(const Settings& settings) {
@@ -92,18 +122,11 @@ void RunLevel(const Settings& settings, int sessions) {
     client.join();
   }
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  bench::Latencies latencies;
-  long postBacks = 0;
-  long errors = 0;
-  for (const auto& one : figures) {
-    latencies.Append(one.Latency);
-    postBacks += one.PostBacks;
-    errors += one.Errors;
-  }
-  std::printf("%8d %10zu %10.0f %12.0f %8.3f %8.3f %7ld\n", sessions, latencies.Count(),
-              static_cast<double>(latencies.Count()) / elapsed,
-              static_cast<double>(postBacks) / elapsed, latencies.Percentile(0.5),
-              latencies.Percentile(0.99), errors);
+  ClientFigures sum = ClientFigures::Sum(figures);
+  std::printf("%8d %10zu %10.0f %12.0f %8.3f %8.3f %7ld\n", sessions, sum.Latency.Count(),
+              static_cast<double>(sum.Latency.Count()) / elapsed,
+              static_cast<double>(sum.PostBacks) / elapsed, sum.Latency.Percentile(0.5),
+              sum.Latency.Percentile(0.99), sum.Errors);
   std::fflush(stdout);
 }
 
@@ -137,6 +160,156 @@ void MeasureIdleSessions(const Settings& settings) {
               sample.Application().GetSessionCount(), before, after, perSession / 1000.0);
 }
 
+// --- Tree clicks on the demo's administration page.
+
+constexpr int kClickingSessions = 16;
+
+double CpuSeconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The text after `"name":` up to the next `,` or `}`, without quotes; empty when missing.
+std::string JsonMember(std::string_view json, std::string_view name) {
+  const std::string marker = "\"" + std::string(name) + "\":";
+  const size_t at = json.find(marker);
+  if (at == std::string_view::npos) {
+    return {};
+  }
+  std::string_view value = json.substr(at + marker.size());
+  value = value.substr(0, value.find_first_of(",}"));
+  if (value.size() >= 2 && value.front() == '"') {
+    value = value.substr(1, value.size() - 2);
+  }
+  return std::string(value);
+}
+
+// The identities of the first two rows of the users tree on the page.
+std::vector<std::string> FirstUserRows(std::string_view html) {
+  std::vector<std::string> ids;
+  size_t at = html.find("id=\"tvUsers-rows\"");
+  const std::string_view marker = "data-i=\"";
+  while (at != std::string_view::npos && ids.size() < 2) {
+    at = html.find(marker, at);
+    if (at != std::string_view::npos) {
+      at += marker.size();
+      ids.emplace_back(html.substr(at, html.find('"', at) - at));
+    }
+  }
+  if (ids.size() < 2) {
+    throw std::runtime_error("the administration page shows no two users");
+  }
+  return ids;
+}
+
+// Opens the administration page as the administrator; the page as the browser got it. A sign-in
+// refused while other passwords are checked is tried again after a moment, as a person would.
+std::string OpenAdministrationPage(HttpClient& client) {
+  web::WireResponse page = client.Get("/");
+  for (int attempt = 0; page.body().find("Signed in as admin") == std::string::npos; ++attempt) {
+    if (attempt == 100) {
+      throw std::runtime_error("the administrator could not sign in");
+    }
+    if (attempt > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    page = client.Post("/",
+                       web::testing::PostBackFields(
+                           page.body(), "btSignIn",
+                           {{"edUserName", "admin"}, {"edPassword", demo::bench::kAdminPassword}}));
+  }
+  page = client.Post("/", web::testing::PostBackFields(page.body(), "btSecuritySettings"));
+  if (page.body().find("id=\"tvUsers\"") == std::string::npos) {
+    throw std::runtime_error("the administration page did not open");
+  }
+  return page.body();
+}
+
+// One session: clicks the first two users in turn until `end`, each click with the sequence and
+// token of the answer before, as the page's script sends it.
+void ClickUsers(uint16_t port, Clock::time_point start, Clock::time_point end,
+                ClientFigures& figures) {
+  try {
+    std::string page;
+    std::string cookie;
+    {
+      HttpClient opening(port);
+      page = OpenAdministrationPage(opening);
+      cookie = opening.Cookie();
+    }
+    const std::vector<std::string> users = FirstUserRows(page);
+    // What the page's script sends: every field of the form, with the event.
+    web::testing::TPageModel model;
+    model.Load(page);
+    web::TFormFields fields = model.Fields();
+    web::testing::TTestSession::SetField(fields, "IW_Event", "tvUsers");
+    // A new connection once all are ready: the first would have passed its idle time.
+    std::this_thread::sleep_until(start);
+    HttpClient client(port);
+    client.SetCookie(cookie);
+    const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (size_t click = 0; Clock::now() < end; ++click) {
+      web::testing::TTestSession::SetField(fields, "IW_Item", users[click % 2]);
+      const auto sent = Clock::now();
+      const web::WireResponse answer = client.Post("/event", fields);
+      figures.Latency.Add(sent);
+      figures.Bytes += answer.body().size();
+      const std::string seq = JsonMember(answer.body(), "seq");
+      const std::string token = JsonMember(answer.body(), "token");
+      if (answer.result_int() != 200 || seq.empty() || token.empty()) {
+        std::fprintf(stderr, "a click was answered %d without what changed: %.200s\n",
+                     answer.result_int(), answer.body().c_str());
+        ++figures.Errors;
+        break;
+      }
+      web::testing::TTestSession::SetField(fields, "IW_Seq", seq);
+      web::testing::TTestSession::SetField(fields, "IW_Token", token);
+    }
+    figures.CpuSeconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "session failed: %s\n", e.what());
+    ++figures.Errors;
+  }
+}
+
+void RunTreeClicks(const Settings& settings, const std::string& dataSet,
+                   const std::string& storeDir) {
+  const demo::StoreSetup setup = demo::PrepareStore(storeDir, dataSet, demo::bench::kAdminPassword);
+  std::printf(
+      "demo on %s: %zu users, %zu user grants; %d sessions clicking users in the tree of "
+      "the administration page for %.1f s\n\n",
+      dataSet.c_str(), setup.Imported.Users, setup.Imported.UserGrants, kClickingSessions,
+      settings.Seconds);
+  demo::DemoApplication demo(setup.Path);
+  web::HttpServer server(demo.Application(), ServerOptions(settings));
+  std::vector<ClientFigures> figures(kClickingSessions);
+  // The sessions sign in and open their pages first; the clicking starts for all at once.
+  const auto start = Clock::now() + std::chrono::seconds(10);
+  const auto end = start + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(settings.Seconds));
+  std::vector<std::thread> clients;
+  for (auto& mine : figures) {
+    clients.emplace_back(ClickUsers, server.GetPort(), start, end, std::ref(mine));
+  }
+  std::this_thread::sleep_until(start);
+  const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  for (auto& client : clients) {
+    client.join();
+  }
+  const double processCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  ClientFigures sum = ClientFigures::Sum(figures);
+  const double clicks = static_cast<double>(sum.Latency.Count());
+  const double serverCpu = processCpu - sum.CpuSeconds;
+  std::printf("%10s %10s %8s %8s %7s %8s %12s %12s %14s\n", "clicks", "clicks/s", "p50 ms",
+              "p99 ms", "errors", "B/click", "server cpu s", "client cpu s", "clicks/s/core");
+  std::printf("%10.0f %10.0f %8.3f %8.3f %7ld %8.0f %12.2f %12.2f %14.0f  (goal: at least 4,000)\n",
+              clicks, clicks / elapsed, sum.Latency.Percentile(0.5), sum.Latency.Percentile(0.99),
+              sum.Errors, clicks > 0 ? static_cast<double>(sum.Bytes) / clicks : 0, serverCpu,
+              sum.CpuSeconds, serverCpu > 0 ? clicks / serverCpu : 0);
+}
+
 bool ParseArguments(int argc, char** argv, Settings& settings) {
   return bench::ParseNumberOptions(argc, argv,
                                    {{"--seconds", &settings.Seconds},
@@ -150,15 +323,22 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
 
 int main(int argc, char** argv) {
   Settings settings;
-  if (!ParseArguments(argc, argv, settings)) {
-    std::fprintf(
-        stderr,
-        "usage: http_load_bench [--seconds S] [--threads N] [--workers N] [--idle-sessions M]\n");
+  const bool onDataSet = argc > 1 && std::string_view(argv[1]).substr(0, 2) != "--";
+  if (!ParseArguments(argc - (onDataSet ? 1 : 0), argv + (onDataSet ? 1 : 0), settings)) {
+    std::fprintf(stderr,
+                 "usage: http_load_bench [DATA_SET_DIR] [--seconds S] [--threads N] [--workers N] "
+                 "[--idle-sessions M]\n");
     return 2;
   }
-  std::printf(
-      "I/O threads: %d, workers: %d, %.1f s per level, sample form post-backs on loopback\n\n",
-      settings.ServerThreads, settings.Workers, settings.Seconds);
+  std::printf("I/O threads: %d, workers: %d\n", settings.ServerThreads, settings.Workers);
+  if (onDataSet) {
+    char* dataSetArgs[] = {argv[0], argv[1]};
+    return demo::bench::RunOnStoreFolder(
+        2, dataSetArgs, [&](const std::string& dataSet, const std::string& storeDir) {
+          RunTreeClicks(settings, dataSet, storeDir);
+        });
+  }
+  std::printf("%.1f s per level, sample form post-backs on loopback\n\n", settings.Seconds);
   std::printf("%8s %10s %10s %12s %8s %8s %7s\n", "sessions", "requests", "req/s", "postbacks/s",
               "p50 ms", "p99 ms", "errors");
   for (const int sessions : {1, 16, 64, 256}) {
