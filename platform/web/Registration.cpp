@@ -5,6 +5,7 @@
 #include "platform/rtl/TypeInfo.h"
 #include "platform/web/Containers.h"
 #include "platform/web/DataControls.h"
+#include "platform/web/Grid.h"
 #include "platform/web/Layout.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/TreeView.h"
@@ -18,9 +19,9 @@ void RegisterWebClasses() {
           &TIWRadioGroup::StaticClassInfo(), &TIWImageFile::StaticClassInfo(),
           &TIWRegion::StaticClassInfo(), &TIWTabControl::StaticClassInfo(),
           &TIWTabPage::StaticClassInfo(), &TIWTreeView::StaticClassInfo(),
-          &TIWContainerLayout::StaticClassInfo(), &TIWFlowLayout::StaticClassInfo(),
-          &TIWDBEdit::StaticClassInfo(), &TIWDBLabel::StaticClassInfo(),
-          &TIWDBCheckBox::StaticClassInfo()}) {
+          &TIWGrid::StaticClassInfo(), &TIWContainerLayout::StaticClassInfo(),
+          &TIWFlowLayout::StaticClassInfo(), &TIWDBEdit::StaticClassInfo(),
+          &TIWDBLabel::StaticClassInfo(), &TIWDBCheckBox::StaticClassInfo()}) {
       rtl::RegisterClass(*info);
     }
     // Forms declare their data sources and data sets beside their controls.
