@@ -165,16 +165,19 @@ Response WebApplication::SessionBusyResponse() {
 }
 
 Response WebApplication::HandleStatic(const Request& request) const {
-  const FrameworkFile* own = request.Path == kScriptURL       ? &FScript
-                             : request.Path == kStyleSheetURL ? &FStyleSheet
-                                                              : nullptr;
-  if (own == nullptr && request.Path.rfind("/files/", 0) != 0) {
+  // Browsers ask for the icon there whatever the page names.
+  const std::string_view path =
+      request.Path == "/favicon.ico" && !FIconURL.empty() ? FIconURL : request.Path;
+  const FrameworkFile* own = path == kScriptURL       ? &FScript
+                             : path == kStyleSheetURL ? &FStyleSheet
+                                                      : nullptr;
+  if (own == nullptr && path.rfind("/files/", 0) != 0) {
     return PlainResponse(404, "Not found");
   }
   if (!IsRead(request)) {
     return MethodNotAllowed("GET, HEAD");
   }
-  const std::string_view contentType = ContentTypeOf(request.Path);
+  const std::string_view contentType = ContentTypeOf(path);
   if (own != nullptr) {
     const bool compressed = AcceptsGzip(request.Header("Accept-Encoding"));
     Response response =
@@ -185,7 +188,7 @@ Response WebApplication::HandleStatic(const Request& request) const {
     response.SetHeader("Vary", "Accept-Encoding");
     return response;
   }
-  const std::optional<rtl::TResource> resource = gInternalFiles.Find(request.Path);
+  const std::optional<rtl::TResource> resource = gInternalFiles.Find(path);
   if (!resource) {
     return PlainResponse(404, "Not found");
   }

@@ -7,9 +7,9 @@
 // the script, answered with a redirect to the page), "/event" (POST, an event sent by the page's
 // script, answered with what changed), "/async" (POST, an asynchronous event), "/rows" (POST, a
 // read-only fetch of a tree's rows; see Session::TRoute), the framework's script
-// and style sheet, and "/files/..." from the registry of internal files (with an ETag, answered 304
-// when the browser's copy is current). The answers of sessions and the framework's files travel
-// gzip-compressed to clients that take it.
+// and style sheet, "/files/..." from the registry of internal files (with an ETag, answered 304
+// when the browser's copy is current) and "/favicon.ico", the host's icon. The answers of sessions
+// and the framework's files travel gzip-compressed to clients that take it.
 //
 // Sessions end when their host calls Terminate (sign-out), when they go unused for the idle
 // timeout, or when they reach their lifetime; ending a session frees its forms and data. A new
@@ -78,6 +78,11 @@ class WebApplication {
   // Set before the application serves requests.
   const SessionSettings& GetSessionSettings() const { return FSettings; }
   void SetSessionSettings(SessionSettings value) { FSettings = value; }
+  // The pages' icon: a URL among the internal files that each page's head names and that
+  // /favicon.ico answers with; empty (the default) for none, and /favicon.ico is not found. Set
+  // before the application serves requests.
+  const std::string& GetIconURL() const { return FIconURL; }
+  void SetIconURL(std::string value) { FIconURL = std::move(value); }
   // The clock that idle timeout and lifetime are measured with (tests set their own); set before
   // the application serves requests.
   void SetClock(TClock clock) { FClock = std::move(clock); }
@@ -149,6 +154,7 @@ class WebApplication {
   TDataFactory FSessionData;
   TSessionCheck FSessionCheck;
   std::string FCookieName = "IWSESSION";
+  std::string FIconURL;
   SessionSettings FSettings;
   TClock FClock = std::chrono::steady_clock::now;
   mutable std::mutex FTableLock;

@@ -34,6 +34,7 @@ const rtl::TClassInfo& TIWAppForm::StaticClassInfo() {
       rtl::TClassBuilder<TIWAppForm, rtl::TComponent>("TIWAppForm")
           .Property("Title", &TIWAppForm::FTitle)
           .Reference("LayoutMgr", &TIWAppForm::GetLayoutMgr, &TIWAppForm::SetLayoutMgr)
+          .Property("StyleSheet", &TIWAppForm::FStyleSheet)
           .Property("Width", &TIWAppForm::FWidth)
           .Default(0)
           .Property("Height", &TIWAppForm::FHeight)

@@ -44,6 +44,11 @@ class TIWAppForm : public rtl::TComponent {
   // cleared when the layout component goes away.
   TIWContainerLayout* GetLayoutMgr() const { return FLayoutMgr; }
   void SetLayoutMgr(TIWContainerLayout* value);
+  // The host's style sheet for this form's pages (a URL, usually among the internal files),
+  // linked after the framework's so that its rules win; empty for none. The page's body names
+  // the form's class (data-form), so that one sheet can serve several forms.
+  const std::string& GetStyleSheet() const { return FStyleSheet; }
+  void SetStyleSheet(std::string value) { FStyleSheet = std::move(value); }
   // Design size in pixels.
   int GetWidth() const { return FWidth; }
   void SetWidth(int value) { FWidth = value; }
@@ -83,6 +88,7 @@ class TIWAppForm : public rtl::TComponent {
   int FInstance;
   std::string FTitle;
   rtl::TComponentRef<TIWContainerLayout> FLayoutMgr{this};
+  std::string FStyleSheet;
   int FWidth = 0;
   int FHeight = 0;
   bool FLockUntilLoaded = false;

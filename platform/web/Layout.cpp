@@ -1,4 +1,4 @@
-// Design-coordinate and flowing placement.
+// Design-coordinate, flowing and style-sheet placement.
 #include "platform/web/Layout.h"
 
 #include <algorithm>
@@ -75,6 +75,16 @@ void TIWFlowLayout::AppendContainerStyle(TStyle& style) const {
       .Pixels("gap", 6)
       .Pixels("padding", 6)
       .Declare("box-sizing", "border-box");
+}
+
+const rtl::TClassInfo& TIWStyleSheetLayout::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TIWStyleSheetLayout, TIWContainerLayout>("TIWStyleSheetLayout");
+  return info;
+}
+
+void TIWStyleSheetLayout::AppendPlacement(TStyle& /*style*/, const TIWControl& /*control*/) const {
+  // The style sheet places every control.
 }
 
 }  // namespace web

@@ -1,7 +1,8 @@
 // Layout managers: how a form places controls inside their containers. TIWContainerLayout, the
 // default, puts every control at its design coordinates; TIWFlowLayout lets controls flow one after
-// another, wrapping at the container's edge. Both render a container's controls in tab order, so
-// the keyboard follows it. A form without a layout manager behaves as with TIWContainerLayout.
+// another, wrapping at the container's edge; TIWStyleSheetLayout leaves them to the host's style
+// sheet. All render a container's controls in tab order, so the keyboard follows it. A form
+// without a layout manager behaves as with TIWContainerLayout.
 #pragma once
 
 #include <vector>
@@ -40,6 +41,18 @@ class TIWFlowLayout : public TIWContainerLayout {
 
   void AppendPlacement(TStyle& style, const TIWControl& control) const override;
   void AppendContainerStyle(TStyle& style) const override;
+};
+
+// Places nothing: controls stand in the document's order, nested in their containers, and the
+// form's style sheet (TIWAppForm::StyleSheet) arranges and sizes them by id and class, so that a
+// page can follow the width of the window, as a phone's is.
+class TIWStyleSheetLayout : public TIWContainerLayout {
+  RTL_CLASS(TIWStyleSheetLayout)
+
+ public:
+  using TIWContainerLayout::TIWContainerLayout;
+
+  void AppendPlacement(TStyle& style, const TIWControl& control) const override;
 };
 
 }  // namespace web

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "platform/web/Application.h"
 #include "platform/web/Control.h"
 #include "platform/web/Form.h"
 #include "platform/web/Layout.h"
@@ -81,6 +82,13 @@ void WriteStyle(THtmlWriter& html, const TIWAppForm& form) {
   html.Close();
 }
 
+void WriteLink(THtmlWriter& html, std::string_view rel, std::string_view url) {
+  html.Open("link");
+  html.Attribute("rel", rel);
+  html.Attribute("href", url);
+  html.Close();
+}
+
 // Writes a part of the page outside the controls and notes its hash, so that an answer to an
 // event can tell whether the browser's copy is still current.
 void WritePart(THtmlWriter& html, const TIWAppForm& form, const char* id, TRenderRecord& record,
@@ -103,10 +111,13 @@ void WriteHead(THtmlWriter& html, const TIWAppForm& form, TRenderRecord& record)
   html.Open("title");
   html.Text(form.GetTitle());
   html.Close();
-  html.Open("link");
-  html.Attribute("rel", "stylesheet");
-  html.Attribute("href", kStyleSheetURL);
-  html.Close();
+  if (const std::string& icon = form.GetSession().GetApplication().GetIconURL(); !icon.empty()) {
+    WriteLink(html, "icon", icon);
+  }
+  WriteLink(html, "stylesheet", kStyleSheetURL);
+  if (!form.GetStyleSheet().empty()) {
+    WriteLink(html, "stylesheet", form.GetStyleSheet());  // after the framework's: its rules win
+  }
   WritePart(html, form, kStylePart, record, WriteStyle);
   html.Open("script");
   html.Attribute("src", kScriptURL);
@@ -150,6 +161,7 @@ std::string RenderDocument(const TIWAppForm& form, const std::string& token,
   WriteHead(html, form, record);
   html.Text("\n");
   html.Open("body");
+  html.Attribute("data-form", form.ClassName());
   if (form.GetLockUntilLoaded()) {
     html.Attribute("class", "iw-loading");
   }

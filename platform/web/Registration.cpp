@@ -20,8 +20,9 @@ void RegisterWebClasses() {
           &TIWRegion::StaticClassInfo(), &TIWTabControl::StaticClassInfo(),
           &TIWTabPage::StaticClassInfo(), &TIWTreeView::StaticClassInfo(),
           &TIWGrid::StaticClassInfo(), &TIWContainerLayout::StaticClassInfo(),
-          &TIWFlowLayout::StaticClassInfo(), &TIWDBEdit::StaticClassInfo(),
-          &TIWDBLabel::StaticClassInfo(), &TIWDBCheckBox::StaticClassInfo()}) {
+          &TIWFlowLayout::StaticClassInfo(), &TIWStyleSheetLayout::StaticClassInfo(),
+          &TIWDBEdit::StaticClassInfo(), &TIWDBLabel::StaticClassInfo(),
+          &TIWDBCheckBox::StaticClassInfo()}) {
       rtl::RegisterClass(*info);
     }
     // Forms declare their data sources and data sets beside their controls.

@@ -139,6 +139,20 @@ TEST_F(Rendering, MatchesTheGoldenPage) {
   EXPECT_EQ(page, golden.str());
 }
 
+TEST_F(Rendering, NamesTheHostsIconAndTheFormsStyleSheetAfterTheFrameworks) {
+  EXPECT_EQ(StablePage().find("rel=\"icon\""), std::string::npos);
+  App.SetIconURL("/files/app.ico");
+  Browser.ActiveForm().SetStyleSheet("/files/host.css?v=\"1\"");
+  const std::string page = StablePage();
+  EXPECT_NE(page.find("<link rel=\"icon\" href=\"/files/app.ico\">"), std::string::npos);
+  const size_t framework = page.find("<link rel=\"stylesheet\" href=\"/iw/iwsec.css\">");
+  const size_t host =
+      page.find("<link rel=\"stylesheet\" href=\"/files/host.css?v=&quot;1&quot;\">");
+  ASSERT_NE(host, std::string::npos) << page;
+  EXPECT_LT(framework, host);
+  EXPECT_NE(page.find("<body data-form=\"TGoldenForm\">"), std::string::npos);
+}
+
 TEST_F(Rendering, EscapesEveryTextButTreeCaptions) {
   const std::string page = StablePage();
   EXPECT_EQ(page.find("<script>alert"), std::string::npos);
@@ -219,6 +233,14 @@ TEST_F(WebTest, LayoutManagerDecidesPlacementAndTabOrderDecidesSequence) {
                          "display:flex;"),
             std::string::npos);
   EXPECT_LT(flowing.find("id=\"btClose\""), flowing.find("id=\"btOpen\""));
+
+  TIWStyleSheetLayout sheet(nullptr);
+  form.SetLayoutMgr(&sheet);
+  const std::string styled = RenderControls(form, record);
+  EXPECT_NE(styled.find("id=\"btClose\" class=\"iw-button\" style=\"\" "), std::string::npos)
+      << styled;
+  EXPECT_EQ(styled.find("display:flex"), std::string::npos);
+  EXPECT_LT(styled.find("id=\"btClose\""), styled.find("id=\"btOpen\""));
 }
 
 TEST_F(WebTest, AFormForgetsItsLayoutManagerWhenItIsDestroyed) {

@@ -1,5 +1,5 @@
 // The registry of internal files: fixed URLs answered with resource bytes, found without regard
-// to case, idempotent and safe to use from many threads.
+// to case, idempotent and safe to use from many threads; the host's icon answered at /favicon.ico.
 #include <thread>
 
 #include "platform/web/InternalFiles.h"
@@ -23,6 +23,34 @@ TEST_F(InternalFiles, AnswerARegisteredURLWithTheResourceBytesFoundWithoutRegard
   request = MakeRequest("GET", "/files/never-registered.gif");
   EXPECT_EQ(App.Handle(request).Status, 404);
 }
+
+struct IconRow {
+  const char* Name;
+  std::string IconURL;
+  std::string Method;
+  int Status;
+};
+
+class FavIcon : public WebTest, public ::testing::WithParamInterface<IconRow> {};
+
+TEST_P(FavIcon, AnswersWithTheFileTheIconURLNames) {
+  gInternalFiles.Add("IW_GFX_sample", "/files/sample.gif");
+  App.SetIconURL(GetParam().IconURL);
+  const Response response = App.Handle(MakeRequest(GetParam().Method, "/favicon.ico"));
+  EXPECT_EQ(response.Status, GetParam().Status);
+  if (GetParam().Status == 200) {
+    EXPECT_EQ(response.Body, "GIF89a-sample-bytes");
+    EXPECT_EQ(response.Header("Content-Type"), "image/gif");
+    EXPECT_FALSE(response.Header("ETag").empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FavIcon,
+                         ::testing::Values(IconRow{"Registered", "/files/sample.gif", "GET", 200},
+                                           IconRow{"NoIcon", "", "GET", 404},
+                                           IconRow{"NotRegistered", "/files/none.ico", "GET", 404},
+                                           IconRow{"Posted", "/files/sample.gif", "POST", 405}),
+                         RowName());
 
 TEST(InternalFileRegistry, AddingAPairAgainChangesNothing) {
   web::testing::TScopedModule module("web_tests", {&TestResources()});
