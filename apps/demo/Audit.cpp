@@ -11,10 +11,6 @@ void CreateAuditTable(db::TSQLiteConnection& connection) {
       "administrator TEXT NOT NULL, action TEXT NOT NULL, name TEXT NOT NULL)");
 }
 
-std::string AuditEntry::Line() const {
-  return Time + " " + Administrator + ": " + Action + " " + Name;
-}
-
 void AuditTrail::Append(const std::string& administrator, const std::string& action,
                         const std::string& name) {
   FStore.Borrow()->ExecSQL(

@@ -21,9 +21,6 @@ struct AuditEntry {
   std::string Administrator;
   std::string Action;  // "User added", "Group deleted", "Permission granted", "Member added", ...
   std::string Name;
-
-  // "2026-01-31 13:05:00 admin: User added bob"
-  std::string Line() const;
 };
 
 class AuditTrail {
@@ -34,7 +31,7 @@ class AuditTrail {
   // Appends one entry, stamped with the current time; durable once it returns. Raises
   // db::EDatabaseError when the store refuses it.
   void Append(const std::string& administrator, const std::string& action, const std::string& name);
-  // The newest `count` entries, newest first.
+  // The newest `count` entries (all of them for a negative count), newest first.
   std::vector<AuditEntry> Latest(int count);
 
  private:

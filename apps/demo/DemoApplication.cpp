@@ -5,6 +5,7 @@
 #include "apps/demo/uDemoSignIn.h"
 #include "package/PackageResources.h"
 #include "platform/db/Registration.h"
+#include "platform/web/InternalFiles.h"
 #include "platform/web/Registration.h"
 
 namespace demo {
@@ -15,6 +16,9 @@ DemoApplication::DemoApplication(std::string storePath, core::TSignInThrottleSet
   db::RegisterDataClasses();
   rtl::RegisterModule(pkg::PackageModule());
   rtl::RegisterModule(FModule);
+  web::gInternalFiles.Add("DEMO_CSS", kDemoStyleSheetURL);
+  web::gInternalFiles.Add("MAINICON", kIconURL);
+  FApplication.SetIconURL(kIconURL);
   FApplication.SetSessionData(
       [this](web::Session&) { return std::make_unique<TDemoSession>(FContext); });
   FApplication.SetSessionCheck(

@@ -1,5 +1,6 @@
 // The demo web application: registers the package module (the dialogs' pages and the pictures
-// they show), the demo's own resource module (its pages) and the classes the page resources name,
+// they show), the demo's own resource module (its pages and their style sheet), the package's
+// icon as every page's icon, and the classes the page resources name,
 // gives each session its TDemoSession, and starts a session at the sign-in page, or at the main
 // page once signed in, so no page is reachable before signing in. Each request of a signed-in
 // session first checks its user (TDemoSession::CheckRequest); a session that fails ends, and the
@@ -16,6 +17,10 @@
 namespace demo {
 
 const rtl::TResourceTable& DemoResources();
+
+// Where the demo's pages find their style sheet and the package's icon.
+inline constexpr const char* kDemoStyleSheetURL = "/files/demo.css";
+inline constexpr const char* kIconURL = "/files/iwsec.ico";
 
 class DemoApplication {
  public:

@@ -80,7 +80,12 @@ bool TDemoSession::SignIn(const std::string& userName, const std::string& passwo
   FManager = static_cast<core::TzylSecurityManager*>(InsertComponent(std::move(manager)));
   const std::optional<core::TStoredUser> user = FManager->CommittedStore().FindUser(userName);
   FPasswordStamp = user ? PasswordStamp(user->PasswordHash) : std::string();
+  FFullName = user ? user->FullName : std::string();
   return true;
+}
+
+std::string TDemoSession::DisplayName() const {
+  return FFullName.empty() ? Manager().GetCurrentUser() : FFullName;
 }
 
 std::string TDemoSession::ReasonToEnd() {
@@ -91,6 +96,9 @@ std::string TDemoSession::ReasonToEnd() {
       FManager->CommittedStore().FindUser(FManager->GetCurrentUser());
   const bool stillValid =
       user && user->Enabled && PasswordStamp(user->PasswordHash) == FPasswordStamp;
+  if (stillValid) {
+    FFullName = user->FullName;  // an administrator may have changed it since
+  }
   return stillValid ? std::string() : kSessionEnded;
 }
 

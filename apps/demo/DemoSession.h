@@ -69,6 +69,9 @@ class TDemoSession : public rtl::TComponent {
   core::TzylSecurityManager& Manager() const;
   AuditTrail& Audit() { return FAudit; }
   bool IsSignedIn() const { return FManager != nullptr && !FManager->GetCurrentUser().empty(); }
+  // The signed-in user's full name as last read from the store, or the user name when the store
+  // holds none.
+  std::string DisplayName() const;
   // Signs `userName` in through a manager of its own and remembers the password hash the sign-in
   // left stored; a failed sign-in keeps no manager.
   bool SignIn(const std::string& userName, const std::string& password);
@@ -129,6 +132,7 @@ class TDemoSession : public rtl::TComponent {
   std::string FLastEvent;
   std::optional<Change> FPendingChange;  // read before a post or delete, recorded after it
   std::string FPasswordStamp;            // digest of the hash stored when signing in
+  std::string FFullName;                 // read at sign-in and at each session check
 };
 
 // The demo data of `session`. Raises rtl::EInvalidCast for a session of another application.

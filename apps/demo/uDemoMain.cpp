@@ -1,6 +1,6 @@
-// The main page's handlers and the audit trail fed by the administration page's events. Removed
-// users are not taken from OnUserDeleted: the session records them from the users table's deletes,
-// since the Membership page's Remove deletes a user without that event.
+// The main page's entries and handlers, and the audit trail fed by the administration page's
+// events. Removed users are not taken from OnUserDeleted: the session records them from the users
+// table's deletes, since the Membership page's Remove deletes a user without that event.
 #include "apps/demo/uDemoMain.h"
 
 #include "apps/demo/DemoSession.h"
@@ -9,22 +9,30 @@
 #include "platform/rtl/ClassBuilder.h"
 
 namespace demo {
+namespace {
+
+// What the main page offers, in this order; a page of the demo adds its entry here.
+const TMainEntry kMainEntries[] = {
+    {"SecuritySettings", "Security Settings",
+     "Users and groups, who belongs to which group, and the permissions each holds.",
+     kSecurityAdministration, &TDemoMainForm::OpenSecuritySettings},
+    {"Documents", "Documents", "A sample form whose buttons and boxes follow its form policies.",
+     nullptr, &TDemoMainForm::OpenDocuments},
+};
+
+}  // namespace
 
 const rtl::TClassInfo& TDemoMainForm::StaticClassInfo() {
   static const rtl::TClassInfo info =
       rtl::TClassBuilder<TDemoMainForm, web::TIWAppForm>("TDemoMainForm")
-          .Field("lbTitle", &TDemoMainForm::lbTitle)
           .Field("lbSignedIn", &TDemoMainForm::lbSignedIn)
-          .Field("btSecuritySettings", &TDemoMainForm::btSecuritySettings)
           .Field("btSignOut", &TDemoMainForm::btSignOut)
-          .Field("btDocuments", &TDemoMainForm::btDocuments)
+          .Field("rgEntries", &TDemoMainForm::rgEntries)
           .Field("lbLastEvent", &TDemoMainForm::lbLastEvent)
-          .Field("lbAuditTitle", &TDemoMainForm::lbAuditTitle)
+          .Field("gdAudit", &TDemoMainForm::gdAudit)
           .Method("DemoMainFormCreate", &TDemoMainForm::DemoMainFormCreate)
           .Method("DemoMainFormRender", &TDemoMainForm::DemoMainFormRender)
-          .Method("btSecuritySettingsClick", &TDemoMainForm::btSecuritySettingsClick)
-          .Method("btSignOutClick", &TDemoMainForm::btSignOutClick)
-          .Method("btDocumentsClick", &TDemoMainForm::btDocumentsClick);
+          .Method("btSignOutClick", &TDemoMainForm::btSignOutClick);
   return info;
 }
 
@@ -38,51 +46,90 @@ void TDemoMainForm::DemoMainFormCreate(rtl::TObject* /*Sender*/) {
       secdlg::TzylGroupEvent(this, &TDemoMainForm::SecurityDlgGroupEdited));
   SecurityDlg->SetOnGroupDeleted(
       secdlg::TzylGroupEvent(this, &TDemoMainForm::SecurityDlgGroupDeleted));
-  for (int i = 0; i < kAuditLines; ++i) {
-    auto* line = new web::TIWLabel(this);
-    line->SetName("lbAudit" + std::to_string(i));
-    line->SetLeft(16);
-    line->SetTop(lbAuditTitle->GetTop() + 24 + 18 * i);
-    AuditLines.push_back(line);
+  for (const TMainEntry& entry : kMainEntries) {
+    AddEntry(entry);
   }
+}
+
+void TDemoMainForm::AddEntry(const TMainEntry& entry) {
+  auto* region = new web::TIWRegion(this);
+  region->SetName(std::string("rg") + entry.Key);
+  region->SetParent(rgEntries);
+  auto* button = new web::TIWButton(this);
+  button->SetName(std::string("bt") + entry.Key);
+  button->SetParent(region);
+  button->SetCaption(entry.Caption);
+  button->SetOnClick(rtl::TNotifyEvent(this, &TDemoMainForm::EntryClick));
+  auto* line = new web::TIWLabel(this);
+  line->SetName(std::string("lb") + entry.Key);
+  line->SetParent(region);
+  line->SetCaption(entry.Description);
+  FEntries.push_back(region);
 }
 
 void TDemoMainForm::DemoMainFormRender(rtl::TObject* /*Sender*/) {
   TDemoSession& data = DemoSessionOf(GetSession());
   // Shown again: the administration page, if it was open, has ended.
   data.CloseAdministrationStoreOnceEnded();
-  lbSignedIn->SetCaption("Signed in as " + data.Manager().GetCurrentUser());
-  btSecuritySettings->SetVisible(MayAdministerSecurity());
-  lbLastEvent->SetCaption(data.GetLastEvent());
-  const std::vector<AuditEntry> entries = data.Audit().Latest(kAuditLines);
-  lbAuditTitle->SetVisible(!entries.empty());
-  for (size_t i = 0; i < AuditLines.size(); ++i) {
-    // Labels escape their captions: names typed by administrators are shown as text.
-    AuditLines[i]->SetCaption(i < entries.size() ? entries[i].Line() : std::string());
+  lbSignedIn->SetCaption(data.DisplayName());
+  lbSignedIn->SetHint("Signed in as " + data.Manager().GetCurrentUser());
+  // A hidden entry renders as an empty placeholder, which takes no room in the list.
+  for (size_t i = 0; i < FEntries.size(); ++i) {
+    FEntries[i]->SetVisible(MayUse(kMainEntries[i]));
   }
+  lbLastEvent->SetCaption(data.GetLastEvent());
+  ShowAudit(MayAdministerSecurity());
+}
+
+// The grid is given the rows it shows and one more, which tells it to offer More.
+void TDemoMainForm::ShowAudit(bool administrator) {
+  gdAudit->ClearRows();
+  if (administrator) {
+    const int shown = gdAudit->GetShownRows();
+    TDemoSession& data = DemoSessionOf(GetSession());
+    for (const AuditEntry& entry : data.Audit().Latest(shown > 0 ? shown + 1 : -1)) {
+      // The grid escapes its cells: names typed by administrators are shown as text.
+      gdAudit->AddRow({entry.Time, entry.Administrator, entry.Action, entry.Name});
+    }
+  }
+  gdAudit->SetVisible(gdAudit->GetRowCount() > 0);
+}
+
+bool TDemoMainForm::MayUse(const TMainEntry& entry) const {
+  return entry.Permission == nullptr ||
+         DemoSessionOf(GetSession()).Manager().HasPermission(entry.Permission);
 }
 
 bool TDemoMainForm::MayAdministerSecurity() const {
   return DemoSessionOf(GetSession()).Manager().HasPermission(kSecurityAdministration);
 }
 
-void TDemoMainForm::btSecuritySettingsClick(rtl::TObject* /*Sender*/) {
-  // The button is hidden from others, but the right is checked where it is used.
-  if (!MayAdministerSecurity()) {
-    return;
+void TDemoMainForm::EntryClick(rtl::TObject* Sender) {
+  const auto* button = dynamic_cast<const web::TIWButton*>(Sender);
+  for (const TMainEntry& entry : kMainEntries) {
+    // Hidden from those who may not use it, but the right is checked where it is used.
+    if (button != nullptr && button->GetName() == std::string("bt") + entry.Key) {
+      if (MayUse(entry)) {
+        (this->*entry.Open)();
+      }
+      return;
+    }
   }
+}
+
+void TDemoMainForm::OpenSecuritySettings() {
   DemoSessionOf(GetSession()).RunWithAdministrationStore(GetSession(), [this] {
     SecurityDlg->Execute();
   });
 }
 
+void TDemoMainForm::OpenDocuments() {
+  GetSession().Show(GetSession().CreateForm<TDemoDocumentsForm>());
+}
+
 void TDemoMainForm::btSignOutClick(rtl::TObject* /*Sender*/) {
   DemoSessionOf(GetSession()).Manager().Logout();
   GetSession().Terminate();
-}
-
-void TDemoMainForm::btDocumentsClick(rtl::TObject* /*Sender*/) {
-  GetSession().Show(GetSession().CreateForm<TDemoDocumentsForm>());
 }
 
 void TDemoMainForm::SecurityDlgUserAdded(rtl::TObject* /*Sender*/, std::string UserName) {

@@ -2,6 +2,10 @@
 // port and a given data folder, with a known administrator password, and headless Chromium
 // (CHROMIUM_PATH).
 import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 // Starts the demo on `dataFolder` (with `extra` options, e.g. an import); resolves with the
@@ -24,6 +28,25 @@ export function startDemo(dataFolder, password, extra = []) {
       }
     });
   });
+}
+
+// For the tests of one file: before them, the demo on a fresh data folder and a browser; after
+// them, both stopped and the folder removed. The returned object has `url` and `browser` once
+// the tests run.
+export function demoForTests(password) {
+  const running = {};
+  let demo, dataDir;
+  before(async () => {
+    dataDir = mkdtempSync(path.join(tmpdir(), 'iwsec-e2e-'));
+    ({ demo, url: running.url } = await startDemo(path.join(dataDir, 'data'), password));
+    running.browser = await launchBrowser();
+  });
+  after(async () => {
+    await running.browser?.close();
+    demo?.kill('SIGINT');
+    rmSync(dataDir, { recursive: true, force: true });
+  });
+  return running;
 }
 
 export function launchBrowser() {

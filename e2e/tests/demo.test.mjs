@@ -2,34 +2,20 @@
 // with its tabs, pictures, buttons, tree selection and confirmations, a round on each of its three
 // pages, and back to the main page's event line and audit trail. Each test starts the demo on a free port with a
 // fresh data folder and a known administrator password.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { answered, clickItem, launchBrowser, settled, signIn, startDemo, submit } from '../lib/demo.mjs';
+import { answered, clickItem, demoForTests, settled, signIn, submit } from '../lib/demo.mjs';
 
 const password = 'e2e-admin-password';
 const artifacts = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'artifacts');
-let demo, dataDir, baseUrl, browser;
-
-before(async () => {
-  dataDir = mkdtempSync(path.join(tmpdir(), 'iwsec-e2e-'));
-  ({ demo, url: baseUrl } = await startDemo(path.join(dataDir, 'data'), password));
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  demo?.kill('SIGINT');
-  rmSync(dataDir, { recursive: true, force: true });
-});
+const running = demoForTests(password);
 
 async function newPage() {
-  const context = await browser.newContext();
+  const context = await running.browser.newContext();
   const page = await context.newPage();
   page.setDefaultTimeout(10000);
-  await page.goto(baseUrl);
+  await page.goto(running.url);
   return page;
 }
 
@@ -53,17 +39,17 @@ test('the sign-in page has the focus in the user name box and Enter signs in', a
   await page.keyboard.type('admin');
   await page.locator('#edPassword').fill(password);
   await answered(page, () => page.locator('#edPassword').press('Enter'));
-  await page.locator('#lbSignedIn', { hasText: 'Signed in as admin' }).waitFor();
+  await page.locator('#lbSignedIn[title="Signed in as admin"]').waitFor();
   await page.context().close();
 });
 
 test('on a phone the administration page is scaled to the screen width', async () => {
-  const context = await browser.newContext({
+  const context = await running.browser.newContext({
     viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
   });
   const page = await context.newPage();
   page.setDefaultTimeout(10000);
-  await page.goto(baseUrl);
+  await page.goto(running.url);
   await signIn(page, 'admin', password);
   await submit(page, '#btSecuritySettings');
   await page.locator('#tabPermissions').waitFor();
@@ -83,7 +69,7 @@ test('the administrator signs in and works on the security settings', async () =
   const page = await newPage();
   await shot(page, 'sign-in');
   await signIn(page, 'admin', password);
-  await page.locator('#lbSignedIn', { hasText: 'Signed in as admin' }).waitFor();
+  await page.locator('#lbSignedIn[title="Signed in as admin"]').waitFor();
   await shot(page, 'main');
 
   await page.locator('#btSecuritySettings').click();
@@ -137,11 +123,13 @@ test('the administrator signs in and works on the security settings', async () =
 
   // Back on the main page, the event line and the audit trail tell what was done.
   await page.locator('#btClose').click();
-  await page.locator('#lbSignedIn', { hasText: 'Signed in as admin' }).waitFor();
+  await page.locator('#lbSignedIn[title="Signed in as admin"]').waitFor();
   assert.equal(await page.locator('#lbLastEvent').innerText(), 'User bob was deleted');
-  assert.match(await page.locator('#lbAudit0').innerText(),
-               /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} admin: User deleted bob$/);
-  assert.equal(await page.locator('#lbAudit1').innerText(), '');
+  const rows = await page.locator('#gdAudit tbody tr').evaluateAll(
+      (trs) => trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)));
+  assert.equal(rows.length, 1, JSON.stringify(rows));
+  assert.match(rows[0][0], /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$/);
+  assert.deepEqual(rows[0].slice(1), ['admin', 'User deleted', 'bob']);
   await shot(page, 'main-after-close');
   await page.context().close();
 });
@@ -289,11 +277,11 @@ async function expand(page, tree, caption) {
   await item.and(page.locator('[aria-expanded="true"]')).waitFor();
 }
 
-// The texts of the newest audit lines without their time and administrator, newest first.
+// The actions and names of the newest rows of the audit table, newest first.
 async function auditActions(page, count) {
-  const lines = await Promise.all(
-    [...Array(count).keys()].map((i) => page.locator('#lbAudit' + i).innerText()));
-  return lines.map((line) => line.replace(/^.* admin: /, ''));
+  const rows = await page.locator('#gdAudit tbody tr').evaluateAll(
+      (trs) => trs.map((tr) => tr.cells[2].textContent + ' ' + tr.cells[3].textContent));
+  return rows.slice(0, count);
 }
 
 test('the administrator adds, edits, grants to, revokes from and removes a group', async () => {

@@ -50,7 +50,7 @@ test('a user removed in one process is signed out of the other and gone from its
   // The other process signs the new user in.
   const frank = await pageOn(second);
   await signIn(frank, 'frank', 'Wq3z-harbour-81');
-  await frank.locator('#lbSignedIn', { hasText: 'Signed in as frank' }).waitFor();
+  await frank.locator('#lbSignedIn[title="Signed in as frank"]').waitFor();
 
   // The other process's administrator has its page open before the removal.
   const otherAdmin = await pageOn(second);

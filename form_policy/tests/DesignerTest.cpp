@@ -68,9 +68,10 @@ TEST_F(DesignerPage, OpensWithNothingSelectedAndEveryEditingButtonDisabled) {
   }
   EXPECT_TRUE(IsEnabled("btOK"));
   EXPECT_TRUE(IsEnabled("btCancel"));
-  // The radio items show their pictures.
-  EXPECT_NE(Browser.Html().find("<img src=\"/files/hide.gif\"> Set policy type as show/hide"),
-            std::string::npos);
+  // The radio items show their pictures, as decoration beside their text.
+  EXPECT_NE(
+      Browser.Html().find("<img src=\"/files/hide.gif\" alt=\"\"> Set policy type as show/hide"),
+      std::string::npos);
   EXPECT_EQ(Policies(), (std::vector<std::string>{"Sales", "Sales/btSave"}));
   EXPECT_EQ(TreePaths(*page.tvComponents), kComponentPaths);
 }

@@ -63,6 +63,28 @@ class Pages : public ::testing::Test {
            Browser.Page().FindById("btSecuritySettings") == nullptr;
   }
   std::string Message() const { return Browser.Page().ElementText("lbMessage"); }
+  // Whom the main page's header says is signed in; empty off the main page.
+  static std::string SignedInAs(const web::testing::TTestSession& browser) {
+    const web::testing::THtmlTag* name = browser.Page().FindById("lbSignedIn");
+    return name != nullptr ? name->Get("title") : std::string();
+  }
+  // The rows of the audit table on the page, newest first, as "administrator: action name".
+  std::vector<std::string> AuditRows() const {
+    const std::string html = Browser.Page().ElementHtml("gdAudit");
+    std::vector<std::string> rows;
+    for (size_t at = html.find("<tr><td>"); at != std::string::npos;
+         at = html.find("<tr><td>", at + 1)) {
+      std::vector<std::string> cells;
+      const size_t end = html.find("</tr>", at);
+      for (size_t cell = html.find("<td>", at); cell < end; cell = html.find("<td>", cell + 1)) {
+        const size_t begin = cell + 4;
+        cells.push_back(
+            web::testing::DecodeEntities(html.substr(begin, html.find("</td>", begin) - begin)));
+      }
+      rows.push_back(cells.at(1) + ": " + cells.at(2) + " " + cells.at(3));
+    }
+    return rows;
+  }
   // A session of its own from `address`, on the sign-in page.
   std::unique_ptr<web::testing::TTestSession> From(const std::string& address) {
     auto browser = std::make_unique<web::testing::TTestSession>(Demo.Application());
@@ -113,7 +135,8 @@ TEST_F(Pages, SigningInRenewsTheSessionAndShowsTheMainPage) {
   const std::string id = Browser.GetSession().GetId();
   SignIn("admin", kPassword);
   EXPECT_NE(Browser.GetSession().GetId(), id);
-  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as admin");
+  EXPECT_EQ(SignedInAs(Browser), "Signed in as admin");
+  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Administrator");  // the full name
   EXPECT_TRUE(Browser.IsShown("btSecuritySettings"));
   EXPECT_EQ(Browser.GetSession().GetFormCount(), 1);  // the sign-in page has ended
 }
@@ -123,7 +146,7 @@ TEST_F(Pages, TheUserNameBoxHasTheFocusAndEnterInThePasswordBoxSignsIn) {
   Browser.Type("edUserName", "admin");
   Browser.Type("edPassword", kPassword);
   Browser.PressEnter("edPassword");
-  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as admin");
+  EXPECT_EQ(SignedInAs(Browser), "Signed in as admin");
 }
 
 TEST_F(Pages, RepeatedFailuresShutTheUserAtThatAddressEvenForTheRightPassword) {
@@ -138,10 +161,10 @@ TEST_F(Pages, RepeatedFailuresShutTheUserAtThatAddressEvenForTheRightPassword) {
   EXPECT_EQ(Message(), kSignInFailed);
   // Another user is not held up, nor the user from elsewhere.
   SignIn("alice", "alice's password");
-  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as alice");
+  EXPECT_EQ(SignedInAs(Browser), "Signed in as alice");
   const auto elsewhere = From("198.51.100.9");
   SignInOn(*elsewhere, "admin", kPassword);
-  EXPECT_EQ(elsewhere->Page().ElementText("lbSignedIn"), "Signed in as admin");
+  EXPECT_EQ(SignedInAs(*elsewhere), "Signed in as admin");
 }
 
 TEST_F(Pages, GuessesFromOtherAddressesNeverKeepTheUserOut) {
@@ -155,7 +178,7 @@ TEST_F(Pages, GuessesFromOtherAddressesNeverKeepTheUserOut) {
   }
   Browser.SetClientAddress("192.0.2.10");
   SignIn("admin", kPassword);
-  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as admin");
+  EXPECT_EQ(SignedInAs(Browser), "Signed in as admin");
 }
 
 TEST_F(Pages, RepeatedFailuresFromOneAddressShutItForEveryUser) {
@@ -170,15 +193,21 @@ TEST_F(Pages, RepeatedFailuresFromOneAddressShutItForEveryUser) {
   // The administrator from elsewhere is not held up.
   const auto elsewhere = From("198.51.100.9");
   SignInOn(*elsewhere, "admin", kPassword);
-  EXPECT_EQ(elsewhere->Page().ElementText("lbSignedIn"), "Signed in as admin");
+  EXPECT_EQ(SignedInAs(*elsewhere), "Signed in as admin");
 }
 
-TEST_F(Pages, SecuritySettingsOnlyForHoldersOfTheRight) {
+TEST_F(Pages, SecuritySettingsAndTheAuditTrailOnlyForHoldersOfTheRight) {
+  AuditTrail(Demo.Context().Store).Append("admin", "User added", "erin");
   SetPassword("alice", "alice's password", true);
   SignIn("alice", "alice's password");
+  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Alice Archer");
+  EXPECT_FALSE(Browser.IsShown("rgSecuritySettings"));
   EXPECT_FALSE(Browser.IsShown("btSecuritySettings"));
+  EXPECT_TRUE(Browser.IsShown("btDocuments"));
+  EXPECT_FALSE(Browser.IsShown("gdAudit"));
   // A forged click does not open the page either.
-  Browser.ActiveFormAs<TDemoMainForm>().btSecuritySettingsClick(nullptr);
+  auto& main = Browser.ActiveFormAs<TDemoMainForm>();
+  main.EntryClick(&Browser.Control<web::TIWButton>("btSecuritySettings"));
   EXPECT_EQ(Browser.GetSession().GetFormCount(), 1);
 }
 
@@ -187,7 +216,7 @@ TEST_F(Pages, SecuritySettingsOpensTheAdministrationPage) {
   Browser.Click("btSecuritySettings");
   EXPECT_NE(dynamic_cast<secdlg::TIWSecDlgForm*>(&Browser.ActiveForm()), nullptr);
   Browser.Click("btClose");
-  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as admin");
+  EXPECT_EQ(SignedInAs(Browser), "Signed in as admin");
 }
 
 struct PictureRow {
@@ -227,11 +256,8 @@ TEST_F(Pages, DialogEventsShowTheirLineAndFillTheAuditEscaped) {
   Browser.Open();
   EXPECT_EQ(Browser.Page().ElementText("lbLastEvent"), "User <b>bob</b> was edited");
   EXPECT_EQ(Browser.Html().find("<b>bob"), std::string::npos);
-  const std::string newest = Browser.Page().ElementText("lbAudit0");
-  EXPECT_NE(newest.find(" admin: User edited <b>bob</b>"), std::string::npos) << newest;
-  EXPECT_NE(Browser.Page().ElementText("lbAudit1").find("admin: Group added Auditors"),
-            std::string::npos);
-  EXPECT_EQ(Browser.Page().ElementText("lbAudit2"), "");
+  EXPECT_EQ(AuditRows(), (std::vector<std::string>{"admin: User edited <b>bob</b>",
+                                                   "admin: Group added Auditors"}));
 }
 
 // The index of the item whose key is `key` under a parent whose key is `parent` (none: a root).
@@ -289,23 +315,37 @@ TEST_F(Pages, EveryChangeOnTheAdministrationPageIsOneLineOfTheAuditTrail) {
                                   "Permission granted Publish documents to group Readers",
                                   "Permission revoked Edit documents from user bob",
                                   "Permission granted Edit documents to user bob"};
+  const std::vector<std::string> rows = AuditRows();
+  ASSERT_EQ(rows.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
-    const std::string line = Browser.Page().ElementText("lbAudit" + std::to_string(i));
-    EXPECT_NE(line.find(std::string(" admin: ") + expected[i]), std::string::npos) << line;
+    EXPECT_EQ(rows[i], std::string("admin: ") + expected[i]);
   }
-  EXPECT_EQ(Browser.Page().ElementText("lbAudit" + std::to_string(std::size(expected))), "");
 }
 
-TEST_F(Pages, TheMainPageListsOnlyTheLatestEntries) {
+TEST_F(Pages, TheAuditTableShowsTheLatestEntriesAndMoreOnRequest) {
   SignIn("admin", kPassword);
   auto& main = Browser.ActiveFormAs<TDemoMainForm>();
-  for (int i = 0; i < kAuditLines + 5; ++i) {
+  const int limit = main.gdAudit->GetRowLimit();
+  ASSERT_GT(limit, 0);
+  const int entries = 2 * limit + 5;
+  for (int i = 0; i < entries; ++i) {
     main.SecurityDlg->TriggerUserEdited(nullptr, "user" + std::to_string(i));
   }
   Browser.Open();
-  EXPECT_NE(Browser.Page().ElementText("lbAudit0").find("User edited user24"), std::string::npos);
-  EXPECT_NE(Browser.Page().ElementText("lbAudit19").find("User edited user5"), std::string::npos);
-  EXPECT_EQ(Browser.Page().FindById("lbAudit20"), nullptr);
+  for (const int shown : {limit, 2 * limit, entries}) {
+    const std::vector<std::string> rows = AuditRows();
+    ASSERT_EQ(static_cast<int>(rows.size()), shown);
+    EXPECT_EQ(rows.front(), "admin: User edited user" + std::to_string(entries - 1));
+    EXPECT_EQ(rows.back(), "admin: User edited user" + std::to_string(entries - shown));
+    EXPECT_EQ(Browser.IsShown("gdAudit-more"), shown < entries);
+    if (shown < entries) {
+      Browser.Click("gdAudit-more");
+    }
+  }
+  // Without a limit the table shows the whole trail.
+  main.gdAudit->SetRowLimit(0);
+  Browser.Open();
+  EXPECT_EQ(static_cast<int>(AuditRows().size()), entries);
 }
 
 TEST_F(Pages, SigningOutEndsTheSessionAndTheNextOneStartsAtSignIn) {
@@ -439,8 +479,8 @@ TEST_F(TwoSessions, TheRehashAtSignInEndsNoSession) {
   SignInOther();
   Browser.Open();
   Other.Open();
-  EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Signed in as admin");
-  EXPECT_EQ(Other.Page().ElementText("lbSignedIn"), "Signed in as admin");
+  EXPECT_EQ(SignedInAs(Browser), "Signed in as admin");
+  EXPECT_EQ(SignedInAs(Other), "Signed in as admin");
   EXPECT_EQ(Count("SELECT count(*) FROM users WHERE username = 'admin' AND password = ?1",
                   {std::string(weak)}),
             0)

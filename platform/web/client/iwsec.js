@@ -414,12 +414,52 @@
     showError(answer.error || '');
   }
 
+  // The style sheets and icon the new page names: those it shares with this one stay, a form's
+  // own sheet comes or goes with the form. The old ones go once the new ones have loaded, just
+  // before the new page is shown, so that no page shows without its look.
+  function takeLinks(page) {
+    function key(link) {
+      return link.rel + ' ' + link.getAttribute('href');
+    }
+    var wanted = {};
+    page.head.querySelectorAll('link').forEach(function (link) {
+      wanted[key(link)] = link;
+    });
+    var unwanted = [];
+    document.head.querySelectorAll('link').forEach(function (link) {
+      if (wanted[key(link)]) {
+        delete wanted[key(link)];
+      } else {
+        unwanted.push(link);
+      }
+    });
+    return Promise.all(Object.keys(wanted).map(function (name) {
+      var link = document.adoptNode(wanted[name]);
+      var loaded = new Promise(function (resolve) {
+        link.addEventListener('load', resolve);
+        link.addEventListener('error', resolve);
+      });
+      document.head.appendChild(link);
+      return link.rel === 'stylesheet' ? loaded : null;
+    })).then(function () {
+      unwanted.forEach(function (link) {
+        link.remove();
+      });
+    });
+  }
+
   // A whole page (another form, or the current one after a refused event) takes this one's
   // place without a navigation, so that Back and Reload never send the event again.
   function showPage(html) {
+    var page = new DOMParser().parseFromString(html, 'text/html');
+    return takeLinks(page).then(function () {
+      swapPage(page);
+    });
+  }
+
+  function swapPage(page) {
     var kept = remember();
     var formId = field('IW_FormId').value;
-    var page = new DOMParser().parseFromString(html, 'text/html');
     document.title = page.title;
     var style = document.getElementById('IW_Style');
     var newStyle = page.getElementById('IW_Style');
