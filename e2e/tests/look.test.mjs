@@ -195,11 +195,12 @@ async function eachDialog(page, check) {
 }
 
 for (const size of Object.keys(windows)) {
-  test(`every dialog passes the accessibility rules in the ${size} window`, async () => {
+  test(`every dialog shows its captions whole and passes the accessibility rules in the ${size} window`, async () => {
     const page = await open(size);
     await signIn(page, 'admin', password);
     await eachDialog(page, async (name) => {
       await page.locator('#IW_Form').waitFor();
+      await unclipped(page, '.iw-button:visible, [role="tab"]:visible');
       await look(page, `${name}-${size}`);
     });
     await page.locator('#rgHeader').waitFor();
