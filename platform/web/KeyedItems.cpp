@@ -12,7 +12,8 @@ constexpr const char* kMarkClose = "</span>";
 }  // namespace
 
 TIWTreeViewItem* AddKeyedItem(TIWTreeView& tree, TIWTreeViewItem* parent, std::string_view key) {
-  TIWTreeViewItem* item = tree.AddItem(parent, EscapeHtml(key));
+  TIWTreeViewItem* item =
+      NeedsEscaping(key) ? tree.AddItem(parent, EscapeHtml(key)) : tree.AddItem(parent, key);
   item->SetKey(key);  // most names need no escaping: caption and key are then one text
   return item;
 }

@@ -43,8 +43,10 @@ std::optional<int> NumberAfter(std::string_view name, std::string_view prefix) {
   const std::string_view digits = name.substr(prefix.size());
   int value = 0;
   const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size() ||
-      value < 0 || digits != std::to_string(value)) {
+  // Only the digits of the number as it is written: no sign, no leading zero.
+  if (digits.empty() || digits[0] < '0' || digits[0] > '9' ||
+      (digits[0] == '0' && digits.size() > 1) || result.ec != std::errc() ||
+      result.ptr != digits.data() + digits.size()) {
     return std::nullopt;
   }
   return value;
@@ -79,16 +81,16 @@ bool StartsWithInAnyCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && rtl::SameText(text.substr(0, prefix.size()), prefix);
 }
 
-// The index of `value` in a tree's small table, appended when new; raises EWebError with
-// `tooMany` rather than grow the table past `limit` entries.
-template <class T>
-size_t IndexIn(std::vector<T>& table, const T& value, size_t limit, const std::string& tooMany) {
+// The index of `value` in a tree's small table, appended when new; raises EWebError with the
+// message `tooMany` makes rather than grow the table past `limit` entries.
+template <class T, class Message>
+size_t IndexIn(std::vector<T>& table, const T& value, size_t limit, const Message& tooMany) {
   const auto it = std::find(table.begin(), table.end(), value);
   if (it != table.end()) {
     return static_cast<size_t>(it - table.begin());
   }
   if (table.size() >= limit) {
-    throw EWebError(tooMany);
+    throw EWebError(tooMany());
   }
   table.push_back(value);
   return table.size() - 1;
@@ -336,6 +338,9 @@ const std::string& TIWTreeViewItem::GetImageURL(TIWTreeImageState state) const {
 }
 
 void TIWTreeViewItem::SetImageURL(TIWTreeImageState state, const std::string& url) {
+  if (GetImageURL(state) == url) {
+    return;
+  }
   std::array<std::string, 3> urls = FTree->FImageSets[FImages];
   urls[static_cast<size_t>(state)] = url;
   FImages = FTree->ImageSetIndex(urls);
@@ -506,16 +511,16 @@ void TIWTreeView::DropExtrasIfEmpty(TIWTreeViewItem& item) {
 }
 
 uint16_t TIWTreeView::ColorIndex(TColor color) {
-  return static_cast<uint16_t>(
-      IndexIn(FColors, color, size_t{UINT16_MAX} + 1,
-              "The items of " + GetName() + " cannot have more than 65,536 font colours"));
+  return static_cast<uint16_t>(IndexIn(FColors, color, size_t{UINT16_MAX} + 1, [&] {
+    return "The items of " + GetName() + " cannot have more than 65,536 font colours";
+  }));
 }
 
 uint8_t TIWTreeView::ImageSetIndex(const std::array<std::string, 3>& urls) {
   const size_t known = FImageSets.size();
-  const size_t index =
-      IndexIn(FImageSets, urls, size_t{UINT8_MAX} + 1,
-              "The items of " + GetName() + " cannot have more than 256 sets of pictures");
+  const size_t index = IndexIn(FImageSets, urls, size_t{UINT8_MAX} + 1, [&] {
+    return "The items of " + GetName() + " cannot have more than 256 sets of pictures";
+  });
   if (FImageSets.size() > known) {
     FImageClasses.push_back({ImageClass(urls[0]), ImageClass(urls[1]), ImageClass(urls[2])});
   }

@@ -272,7 +272,8 @@ TEST_F(WebTest, ItemNamesOfTheTreesNameAndANumberFollowTheTreeOthersStayAsGiven)
   Browser.Open();
   TIWTreeView& tree = *Sample().tvItems;
   TIWTreeViewItem* item = tree.GetItem(0);
-  for (const char* name : {"tvItems0", "tvItems12", "tvItems012", "tvItemsX", "other", ""}) {
+  for (const char* name : {"tvItems0", "tvItems12", "tvItems012", "tvItems-1", "tvItems-0",
+                           "tvItems+1", "tvItems1x", "tvItemsX", "other", ""}) {
     item->SetName(name);
     EXPECT_EQ(item->GetName(), name);
   }
