@@ -148,7 +148,7 @@ web::TIWTreeViewItem* TIWSecDlgForm::AddItem(web::TIWTreeView& tree, web::TIWTre
                                              const std::string& key, const std::string& imageURL,
                                              bool withChildren) {
   web::TIWTreeViewItem* item = web::AddKeyedItem(tree, parent, key);
-  item->SetName(tree.GetName() + std::to_string(item->GetIndex()));
+  item->SetNameNumber(item->GetIndex());
   web::SetItemImage(*item, imageURL, withChildren);
   return item;
 }
@@ -253,6 +253,7 @@ void TIWSecDlgForm::RebuildGrantPane(const TGrantPane& pane) {
   const db::TField* grantPermission = grants.FieldByName(pane.Grants.GetPermissionField());
   // One pass over the grants instead of one per holder: the same children, in the same order.
   TChildrenByHolder grantsByHolder;
+  grantsByHolder.reserve(static_cast<size_t>(pane.Holders.GetDataSet()->GetRecordCount()));
   for (grants.First(); !grants.GetEof(); grants.Next()) {
     grantsByHolder[grantHolder->GetAsString()].push_back(grantPermission->GetAsString());
   }

@@ -288,17 +288,31 @@ std::string TIWTreeViewItem::GetName() const {
 }
 
 void TIWTreeViewItem::SetName(std::string_view value) {
-  const std::optional<int> number = NumberAfter(value, FTree->GetName());
-  FFlags = static_cast<uint8_t>(number ? FFlags | kNumberedName : FFlags & ~kNumberedName);
-  FNumber = number.value_or(0);
-  if (number || value.empty()) {
-    if (FTree->FindExtras(*this) != nullptr) {
-      FTree->ExtrasOf(*this).Name = std::string();
-      FTree->DropExtrasIfEmpty(*this);
-    }
+  if (const std::optional<int> number = NumberAfter(value, FTree->GetName())) {
+    SetNameNumber(*number);
     return;
   }
-  FTree->ExtrasOf(*this).Name = std::string(value);
+  FFlags &= ~kNumberedName;
+  FNumber = 0;
+  if (!value.empty()) {
+    FTree->ExtrasOf(*this).Name = std::string(value);
+  } else if (FTree->FindExtras(*this) != nullptr) {
+    FTree->ExtrasOf(*this).Name = std::string();
+    FTree->DropExtrasIfEmpty(*this);
+  }
+}
+
+void TIWTreeViewItem::SetNameNumber(int number) {
+  if (number < 0) {
+    SetName(FTree->GetName() + std::to_string(number));  // a name of its own
+    return;
+  }
+  if (FTree->FindExtras(*this) != nullptr) {
+    FTree->ExtrasOf(*this).Name = std::string();
+    FTree->DropExtrasIfEmpty(*this);
+  }
+  FFlags |= kNumberedName;
+  FNumber = number;
 }
 
 int TIWTreeViewItem::GetTag() const {
@@ -338,12 +352,9 @@ const std::string& TIWTreeViewItem::GetImageURL(TIWTreeImageState state) const {
 }
 
 void TIWTreeViewItem::SetImageURL(TIWTreeImageState state, const std::string& url) {
-  if (GetImageURL(state) == url) {
-    return;
+  if (GetImageURL(state) != url) {
+    FImages = FTree->ImageSetWith(FImages, static_cast<size_t>(state), url);
   }
-  std::array<std::string, 3> urls = FTree->FImageSets[FImages];
-  urls[static_cast<size_t>(state)] = url;
-  FImages = FTree->ImageSetIndex(urls);
 }
 
 bool TIWTreeViewItem::GetExpanded() const {
@@ -514,6 +525,24 @@ uint16_t TIWTreeView::ColorIndex(TColor color) {
   return static_cast<uint16_t>(IndexIn(FColors, color, size_t{UINT16_MAX} + 1, [&] {
     return "The items of " + GetName() + " cannot have more than 65,536 font colours";
   }));
+}
+
+uint8_t TIWTreeView::ImageSetWith(uint8_t from, size_t state, const std::string& url) {
+  // Looked up in place: most items take a set the tree already has, and copying one costs.
+  const std::array<std::string, 3>& base = FImageSets[from];
+  for (size_t index = 0; index < FImageSets.size(); ++index) {
+    const std::array<std::string, 3>& set = FImageSets[index];
+    bool same = true;
+    for (size_t s = 0; s < set.size() && same; ++s) {
+      same = set[s] == (s == state ? url : base[s]);
+    }
+    if (same) {
+      return static_cast<uint8_t>(index);
+    }
+  }
+  std::array<std::string, 3> urls = base;
+  urls[state] = url;
+  return ImageSetIndex(urls);
 }
 
 uint8_t TIWTreeView::ImageSetIndex(const std::array<std::string, 3>& urls) {

@@ -68,6 +68,8 @@ class TIWTreeViewItem {
   // follows the tree's name.
   std::string GetName() const;
   void SetName(std::string_view value);
+  // Names the item after the tree and `number`, as SetName of that name would.
+  void SetNameNumber(int number);
   int GetTag() const;
   void SetTag(int value);
   // clNone: the tree's font colour.
@@ -206,6 +208,8 @@ class TIWTreeView : public TIWControl {
   const TItemExtras* FindExtras(const TIWTreeViewItem& item) const;
   uint16_t ColorIndex(TColor color);
   uint8_t ImageSetIndex(const std::array<std::string, 3>& urls);
+  // The index of the set `from` with the picture of `state` replaced by `url`.
+  uint8_t ImageSetWith(uint8_t from, size_t state, const std::string& url);
   void ShapeChanged();
   // The top-level items and the children of an item, by index, built when first needed after a
   // change of the list.

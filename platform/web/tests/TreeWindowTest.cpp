@@ -277,9 +277,16 @@ TEST_F(WebTest, ItemNamesOfTheTreesNameAndANumberFollowTheTreeOthersStayAsGiven)
     item->SetName(name);
     EXPECT_EQ(item->GetName(), name);
   }
-  item->SetName("tvItems7");
+  item->SetNameNumber(-3);
+  EXPECT_EQ(item->GetName(), "tvItems-3");
+  item->SetName("own");
+  item->SetNameNumber(7);
+  EXPECT_EQ(item->GetName(), "tvItems7");
+  TIWTreeViewItem* named = tree.GetItem(1);
+  named->SetName("tvItems5");
   tree.SetName("tvOther");
   EXPECT_EQ(item->GetName(), "tvOther7");
+  EXPECT_EQ(named->GetName(), "tvOther5");
 }
 
 TEST_F(WebTest, TagsUserDataAndExpansionGoWithTheirItem) {
