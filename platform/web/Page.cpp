@@ -1,6 +1,7 @@
 // The page document.
 #include "platform/web/Page.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/web/Application.h"
@@ -148,13 +149,25 @@ void WriteBody(THtmlWriter& html, const TIWAppForm& form, TRenderRecord& record,
   html.Close();
 }
 
+// Room for a rendering about as large as the one the browser holds: a large page is then written
+// without growing its buffer again and again.
+size_t SizeLike(const TRenderRecord* previous) {
+  size_t bytes = 4096;
+  if (previous != nullptr) {
+    for (const auto& [name, span] : previous->Spans) {
+      bytes = std::max(bytes, span.second + span.second / 8);
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 std::string RenderDocument(const TIWAppForm& form, const std::string& token,
                            const std::string& message, TRenderRecord& record,
                            const TRenderRecord* previous) {
   THtmlWriter html;
-  html.Reserve(4096);
+  html.Reserve(SizeLike(previous));
   html.Doctype();
   html.Open("html");
   html.Attribute("lang", "en");
@@ -211,6 +224,7 @@ std::vector<std::pair<std::string, std::string>> RenderPageParts(const TIWAppFor
 std::string RenderControls(const TIWAppForm& form, TRenderRecord& record,
                            const TRenderRecord* previous) {
   THtmlWriter html;
+  html.Reserve(SizeLike(previous));
   WriteBody(html, form, record, previous, false);
   return html.Take();
 }
