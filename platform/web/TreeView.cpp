@@ -236,6 +236,7 @@ std::string_view TIWTreeViewItem::GetCaption() const {
 }
 
 void TIWTreeViewItem::SetCaption(std::string_view value) {
+  FTree->RowsChanged();
   if ((FFlags & kHasKey) == 0) {
     if (value != FTree->FTexts.Get(FText)) {
       FTree->FTexts.Drop(FText);
@@ -260,6 +261,7 @@ std::string_view TIWTreeViewItem::GetKey() const {
 }
 
 void TIWTreeViewItem::SetKey(std::string_view value) {
+  FTree->RowsChanged();
   if ((FFlags & (kHasKey | kOwnCaption)) == 0 && !value.empty() &&
       value == FTree->FTexts.Get(FText)) {
     FFlags |= kHasKey;  // the caption is the key: one text for both
@@ -332,6 +334,7 @@ TColor TIWTreeViewItem::GetFontColor() const {
 }
 
 void TIWTreeViewItem::SetFontColor(TColor value) {
+  FTree->RowsChanged();
   FColor = FTree->ColorIndex(value);
 }
 
@@ -354,6 +357,7 @@ const std::string& TIWTreeViewItem::GetImageURL(TIWTreeImageState state) const {
 void TIWTreeViewItem::SetImageURL(TIWTreeImageState state, const std::string& url) {
   if (GetImageURL(state) != url) {
     FImages = FTree->ImageSetWith(FImages, static_cast<size_t>(state), url);
+    FTree->RowsChanged();
   }
 }
 
@@ -362,6 +366,7 @@ bool TIWTreeViewItem::GetExpanded() const {
 }
 
 void TIWTreeViewItem::SetExpanded(bool value) {
+  FTree->RowsChanged();
   if (value) {
     FTree->FOpen.insert(FId);
   } else {
@@ -496,6 +501,7 @@ void TIWTreeView::SetSelectedItem(TIWTreeViewItem* item) {
     throw EWebError("The selected item belongs to another tree than " + GetName());
   }
   FSelectedId = item != nullptr ? item->FId : 0;
+  RowsChanged();
   FSelectedItemName = item != nullptr ? item->GetName() : std::string();
 }
 
@@ -559,6 +565,7 @@ uint8_t TIWTreeView::ImageSetIndex(const std::array<std::string, 3>& urls) {
 // --- TIWTreeView: the rows ----------------------------------------------------------------------
 
 void TIWTreeView::ShapeChanged() {
+  RowsChanged();
   if (FShapeKnown) {
     FShapeKnown = false;
     FTops.clear();
@@ -850,6 +857,41 @@ void TIWTreeView::WriteRow(THtmlWriter& html, const TRow& row, const TTreeState&
   html.Close();
 }
 
+void TIWTreeView::WriteRows(THtmlWriter& html, const TTreeState& state, int first, int count,
+                            TRenderedList& list) const {
+  TWrittenRows& written = FWrittenRows;
+  if (written.Version != FRowsVersion || written.Open != state.Open || written.First != first ||
+      written.Count != count) {
+    THtmlWriter rows;
+    written = TWrittenRows{};
+    written.Version = FRowsVersion;
+    written.Open = state.Open;
+    written.First = first;
+    written.Count = count;
+    written.Ids.reserve(static_cast<size_t>(count));
+    VisitRows(state, first, [&](int at, const TRow& item) {
+      if (at >= first + count) {
+        return false;
+      }
+      const size_t begin = rows.Offset();
+      WriteRow(rows, item, state);
+      written.Spans.emplace_back(begin, rows.Offset());
+      written.Hashes.push_back(MarkupHash(rows.Written(begin, rows.Offset())));
+      written.Ids.push_back(FItems[static_cast<size_t>(item.Index)].FId);
+      return true;
+    });
+    written.Markup = rows.Take();
+  }
+  const size_t begin = html.Offset();
+  html.Raw(written.Markup);
+  list.RowSpans.reserve(written.Spans.size());
+  for (const auto& [from, to] : written.Spans) {
+    list.RowSpans.emplace_back(begin + from, begin + to);
+  }
+  list.RowHashes = written.Hashes;
+  list.Ids = written.Ids;
+}
+
 void TIWTreeView::RenderRowList(TRenderContext& context, const TTreeState& state, int anchor,
                                 bool clickable, const TRenderedControl* held,
                                 TRenderedControl& rendered) const {
@@ -886,18 +928,7 @@ void TIWTreeView::RenderRowList(TRenderContext& context, const TTreeState& state
   padding.Pixels("padding-bottom", (total - first - count) * row);
   html.Attribute("style", padding.Text());
   list.Hash = MarkupHash(html.Written(list.Span.first, html.Offset()));
-  list.Ids.reserve(static_cast<size_t>(count));
-  VisitRows(state, first, [&](int at, const TRow& item) {
-    if (at >= first + count) {
-      return false;
-    }
-    const size_t begin = html.Offset();
-    WriteRow(html, item, state);
-    list.RowSpans.emplace_back(begin, html.Offset());
-    list.RowHashes.push_back(MarkupHash(html.Written(begin, html.Offset())));
-    list.Ids.push_back(FItems[static_cast<size_t>(item.Index)].FId);
-    return true;
-  });
+  WriteRows(html, state, first, count, list);
   html.Close();
   list.Span.second = html.Offset();
   std::vector<int> sent = list.Ids;

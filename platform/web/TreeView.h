@@ -133,10 +133,16 @@ class TIWTreeView : public TIWControl {
 
   // Children are indented below their parent.
   bool GetAutoIndent() const { return FAutoIndent; }
-  void SetAutoIndent(bool value) { FAutoIndent = value; }
+  void SetAutoIndent(bool value) {
+    FAutoIndent = value;
+    RowsChanged();
+  }
   // Items with children expand and collapse in the browser; otherwise all stand expanded.
   bool GetClientExpand() const { return FClientExpand; }
-  void SetClientExpand(bool value) { FClientExpand = value; }
+  void SetClientExpand(bool value) {
+    FClientExpand = value;
+    RowsChanged();
+  }
   bool GetFrame() const { return FFrame; }
   void SetFrame(bool value) { FFrame = value; }
   // Pixels of the square item pictures.
@@ -211,6 +217,8 @@ class TIWTreeView : public TIWControl {
   // The index of the set `from` with the picture of `state` replaced by `url`.
   uint8_t ImageSetWith(uint8_t from, size_t state, const std::string& url);
   void ShapeChanged();
+  // Something a row shows changed: the rows written last are not written again as they were.
+  void RowsChanged() { ++FRowsVersion; }
   // The top-level items and the children of an item, by index, built when first needed after a
   // change of the list.
   int TopCount() const;
@@ -244,6 +252,23 @@ class TIWTreeView : public TIWControl {
   int FItemImageSize = 16;
   int FScrollTop = 0;
   TIWTreeItemEvent FOnTreeItemClick;
+  // The rows written last, written again as they were while nothing they show changed: an
+  // answer renders every tree, and most events change none of their rows.
+  struct TWrittenRows {
+    uint64_t Version = 0;  // of the rows; 0 before any
+    std::vector<int> Open;
+    int First = 0;
+    int Count = 0;
+    std::string Markup;
+    std::vector<TSpan> Spans;  // from the markup's start
+    std::vector<uint64_t> Hashes;
+    std::vector<int> Ids;
+  };
+  // Writes the rows of the window from `first` on, or copies them when written so before.
+  void WriteRows(THtmlWriter& html, const TTreeState& state, int first, int count,
+                 TRenderedList& list) const;
+  uint64_t FRowsVersion = 1;
+  mutable TWrittenRows FWrittenRows;
   // Built from the list when first needed, dropped when the list changes.
   mutable bool FShapeKnown = false;
   mutable bool FAllTopLevel = true;

@@ -209,6 +209,66 @@ TEST_F(TreeWindow, PicturesAreClassesOfThePagesStyleSheet) {
   EXPECT_EQ(page.find(rule), page.rfind(rule));  // one rule for every item with the picture
 }
 
+// --- Rows written again as they were while nothing they show changed
+
+struct RowChange {
+  const char* Name;
+  // Changes the tree, whose page shows users 1000 on, user1000 with two grants.
+  std::function<void(TIWTreeView&)> Change;
+  std::string Markup;  // what the rows show after the change and did not before, or the reverse
+  bool Shown;
+  std::function<void(TIWTreeView&)> Before = [](TIWTreeView&) {};  // done before the first render
+};
+
+class RowsAfterAChange : public TreeWindow, public ::testing::WithParamInterface<RowChange> {};
+
+TEST_P(RowsAfterAChange, ShowTheChangeAtTheNextRender) {
+  const RowChange& change = GetParam();
+  const auto rows = [](const std::string& page) {
+    const size_t begin = page.find("id=\"tvItems-rows\"");
+    return page.substr(begin, page.find("</ul>", begin) - begin);
+  };
+  change.Before(Tree());
+  const std::string before = rows(Browser.RenderedAfresh());  // the rows the tree keeps
+  EXPECT_EQ(rows(Browser.RenderedAfresh()), before);
+  change.Change(Tree());
+  const std::string after = rows(Browser.RenderedAfresh());
+  EXPECT_EQ(before.find(change.Markup) == std::string::npos, change.Shown) << before;
+  EXPECT_EQ(after.find(change.Markup) != std::string::npos, change.Shown) << after;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowsAfterAChange,
+    ::testing::Values(
+        RowChange{"Caption", [](TIWTreeView& tree) { tree.GetItem(0)->SetCaption("Renamed"); },
+                  ">Renamed<", true},
+        RowChange{"FontColour", [](TIWTreeView& tree) { tree.GetItem(0)->SetFontColor(clRed); },
+                  "color:", true},
+        RowChange{"Picture",
+                  [](TIWTreeView& tree) {
+                    tree.GetItem(3)->SetImageURL(TIWTreeImageState::Childless, "");
+                  },
+                  "class=\"iw-c\">user1001<", true},
+        RowChange{"Selection", [](TIWTreeView& tree) { tree.SetSelectedItem(tree.GetItem(3)); },
+                  "aria-selected=\"true\"", true},
+        RowChange{"Expansion", [](TIWTreeView& tree) { tree.GetItem(0)->SetExpanded(true); },
+                  ">grant a<", true},
+        RowChange{"ChildAdded", [](TIWTreeView& tree) { tree.AddItem(tree.GetItem(3), "grant c"); },
+                  "aria-posinset=\"2\" aria-expanded", true},
+        RowChange{"ItemDeleted", [](TIWTreeView& tree) { tree.DeleteItem(3); }, ">user1001<",
+                  false},
+        RowChange{"Cleared",
+                  [](TIWTreeView& tree) {
+                    tree.ClearItems();
+                    tree.AddItem(nullptr, "alone");
+                  },
+                  ">user1000<", false},
+        RowChange{"NoClientExpand", [](TIWTreeView& tree) { tree.SetClientExpand(false); },
+                  "class=\"iw-tg\"", false},
+        RowChange{"NoIndent", [](TIWTreeView& tree) { tree.SetAutoIndent(false); }, "--iw-l", false,
+                  [](TIWTreeView& tree) { tree.GetItem(0)->SetExpanded(true); }}),
+    RowName());
+
 // --- The compact items
 
 struct TextRow {
