@@ -173,6 +173,13 @@ void Run(const std::string& dataSet, const std::string& storeDir) {
   const TServerFigures firstOpen =
       ServerFigures(browser, [&] { browser.Click("btSecuritySettings"); });
   PrintFigures("open the administration page, the first time", firstOpen, "");
+  {
+    // What the first opening spent on the rows all sessions share is not spent again.
+    TTestSession other(app.Application());
+    demo::bench::SignInAsAdmin(other);
+    PrintFigures("open it in another session, its first time",
+                 ServerFigures(other, [&] { other.Click("btSecuritySettings"); }), "");
+  }
   const TServerFigures open = MedianFigures(
       browser, kTurns, [&](int) { browser.Click("btSecuritySettings"); },
       [&] { browser.Click("btClose"); });
