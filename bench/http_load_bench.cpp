@@ -17,6 +17,7 @@
 // the cores; on a machine with few cores the figures are lower than a separate client would see.
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,8 @@ web::HttpServerOptions ServerOptions(const Settings& settings) {
   options.Threads = settings.ServerThreads;
   options.Workers = settings.Workers;
   options.AccessLog = [](std::string_view) {};  // a line per request would measure the terminal
+  // Every client is on the loopback address, and the sample's sessions never sign in.
+  options.Sessions.GuestsPerClient = static_cast<size_t>(std::max(256, settings.IdleSessions));
   return options;
 }
 

@@ -65,10 +65,12 @@ int StoreDescriptors(const std::string& storePath) {
   return count;
 }
 
-// Sessions that loaded the sign-in page and went no further.
+// Sessions that loaded the sign-in page and went no further, each from an address of its own.
 void StartIdleSessions(web::WebApplication& app) {
   for (int i = 0; i < kSessions; ++i) {
-    app.Handle(web::MakeRequest("GET", "/"));
+    web::Request request = web::MakeRequest("GET", "/");
+    request.ClientAddress = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+    app.Handle(request);
   }
 }
 

@@ -35,6 +35,7 @@ void TDemoSignInForm::btSignInClick(rtl::TObject* /*Sender*/) {
     return;
   }
   GetSession().RenewId();
+  GetSession().SetSignedIn(true);
   GetSession().Show(GetSession().CreateForm<TDemoMainForm>());
   Release();
 }

@@ -1,6 +1,7 @@
 // Routing, the session table and the framework's own files.
 #include "platform/web/Application.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/web/Compression.h"
@@ -214,7 +215,7 @@ Response WebApplication::HandleSessionRequest(const Request& request) {
     return PlainResponse(500, e.what());
   }
   if (session == nullptr) {
-    return PlainResponse(503, "The server has too many sessions; try again later.");
+    return TooManySessions();
   }
   Response response;
   std::lock_guard lock(session->Lock());
@@ -255,17 +256,24 @@ std::shared_ptr<Session> WebApplication::SessionFor(const Request& request, bool
       return session;
     }
   }
-  if (!HasRoomForSession(now, ended)) {
-    return nullptr;
+  {
+    // Before the session is made, so that a full table costs a refusal nothing more.
+    std::lock_guard lock(FTableLock);
+    if (!MakeRoomForSession(request.ClientAddress, now, ended)) {
+      return nullptr;
+    }
   }
   auto session = std::make_shared<Session>(*this, RandomHex(kSessionIdBytes));
   session->SetData(CreateSessionData(*session));
   std::lock_guard lock(FTableLock);
-  if (FSessions.size() >= FSettings.MaxSessions) {
+  if (!MakeRoomForSession(request.ClientAddress, now, ended)) {
     ended.push_back(std::move(session));  // other requests took the last places meanwhile
     return nullptr;
   }
-  FSessions.emplace(session->GetId(), SessionEntry{session, now, now});
+  SessionEntry& entry =
+      FSessions.emplace(session->GetId(), SessionEntry{session, now, now, request.ClientAddress})
+          .first->second;
+  FollowSignIn(entry);
   created = true;
   return session;
 }
@@ -278,23 +286,62 @@ std::shared_ptr<Session> WebApplication::FindLiveSession(std::string_view id, TT
   }
   if (IsExpired(it->second, now)) {
     ended.push_back(std::move(it->second.Live));
-    FSessions.erase(it);
+    Erase(it);
     return nullptr;
   }
   it->second.LastUsed = now;
   return it->second.Live;
 }
 
-bool WebApplication::HasRoomForSession(TTime now, TSessionList& ended) {
-  std::lock_guard lock(FTableLock);
+bool WebApplication::MakeRoomForSession(const std::string& client, TTime now, TSessionList& ended) {
+  bool endedOne = true;
+  while (endedOne && FGuests.Of(client).size() >= FSettings.GuestsPerClient) {
+    endedOne = EndOldestIdleGuest(FGuests.Of(client), ended);
+  }
   if (FSessions.size() >= FSettings.MaxSessions) {
     TakeExpired(now, ended);
   }
-  return FSessions.size() < FSettings.MaxSessions;
+  return FSessions.size() < FSettings.MaxSessions || EndOldestIdleGuest(FGuests.All(), ended);
+}
+
+bool WebApplication::EndOldestIdleGuest(const GuestSessions::TOldestFirst& guests,
+                                        TSessionList& ended) {
+  for (const auto& [place, session] : guests) {
+    std::unique_lock busy(session->Lock(), std::try_to_lock);
+    if (busy.owns_lock()) {
+      busy.unlock();
+      // Under the table's lock a session's id is its key: ids change only under it.
+      const auto it = FSessions.find(session->GetId());
+      ended.push_back(std::move(it->second.Live));
+      Erase(it);  // `guests` changes: the loop ends here
+      return true;
+    }
+  }
+  return false;
+}
+
+WebApplication::TEntryIt WebApplication::Erase(TEntryIt entry) {
+  if (entry->second.GuestPlace != 0) {
+    FGuests.Remove(entry->second.GuestPlace, entry->second.Client);
+  }
+  return FSessions.erase(entry);
+}
+
+void WebApplication::FollowSignIn(SessionEntry& entry) {
+  const bool guest = !entry.Live->IsSignedIn();
+  if (guest && entry.GuestPlace == 0) {
+    entry.GuestPlace = FGuests.Add(entry.Live.get(), entry.Client);
+  } else if (!guest && entry.GuestPlace != 0) {
+    FGuests.Remove(entry.GuestPlace, entry.Client);
+    entry.GuestPlace = 0;
+  }
 }
 
 bool WebApplication::IsExpired(const SessionEntry& entry, TTime now) const {
-  return now - entry.LastUsed >= FSettings.IdleTimeout || now - entry.Created >= FSettings.Lifetime;
+  const std::chrono::seconds idle =
+      entry.GuestPlace != 0 ? std::min(FSettings.GuestIdleTimeout, FSettings.IdleTimeout)
+                            : FSettings.IdleTimeout;
+  return now - entry.LastUsed >= idle || now - entry.Created >= FSettings.Lifetime;
 }
 
 void WebApplication::TakeExpired(TTime now, TSessionList& ended) {
@@ -304,11 +351,26 @@ void WebApplication::TakeExpired(TTime now, TSessionList& ended) {
     if (busy.owns_lock() && IsExpired(it->second, now)) {
       busy.unlock();
       ended.push_back(std::move(it->second.Live));
-      it = FSessions.erase(it);
+      it = Erase(it);
     } else {
       ++it;
     }
   }
+}
+
+Response WebApplication::TooManySessions() const {
+  std::lock_guard lock(FTableLock);
+  const TTime now = FClock();
+  std::chrono::seconds wait = FSettings.IdleTimeout;
+  for (const auto& [id, entry] : FSessions) {
+    const TTime end =
+        std::min(entry.LastUsed + FSettings.IdleTimeout, entry.Created + FSettings.Lifetime);
+    wait = std::min(wait, std::chrono::ceil<std::chrono::seconds>(end - now));
+  }
+  Response response = PlainResponse(503, "The server has too many sessions; try again later.");
+  response.SetHeader("Retry-After",
+                     std::to_string(std::max<std::chrono::seconds::rep>(1, wait.count())));
+  return response;
 }
 
 size_t WebApplication::ExpireSessions() {
@@ -321,14 +383,17 @@ size_t WebApplication::ExpireSessions() {
 void WebApplication::FinishRequest(Session& session, bool created, Response& response) {
   std::lock_guard lock(FTableLock);
   response.SessionId = session.GetId();
+  const auto it = FSessions.find(session.GetId());
   if (session.IsTerminated()) {
-    FSessions.erase(session.GetId());
+    if (it != FSessions.end()) {
+      Erase(it);
+    }
     response.SetHeader("Set-Cookie", SessionCookie({}) + "; Max-Age=0");
     return;
   }
-  const auto it = FSessions.find(session.GetId());
   if (it != FSessions.end()) {
     it->second.LastUsed = FClock();  // a long request does not count as idle time
+    FollowSignIn(it->second);
   }
   if (session.TakeRenewRequest() && it != FSessions.end()) {
     auto node = FSessions.extract(it);
@@ -371,7 +436,9 @@ void WebApplication::EndSession(std::string_view id) {
   std::lock_guard sessionLock(session->Lock());
   session->Terminate();
   std::lock_guard lock(FTableLock);
-  FSessions.erase(session->GetId());
+  if (const auto it = FSessions.find(session->GetId()); it != FSessions.end()) {
+    Erase(it);
+  }
 }
 
 }  // namespace web

@@ -12,8 +12,11 @@
 // and the framework's files travel gzip-compressed to clients that take it.
 //
 // Sessions end when their host calls Terminate (sign-out), when they go unused for the idle
-// timeout, or when they reach their lifetime; ending a session frees its forms and data. A new
-// session is refused with 503 while the table holds the most sessions allowed.
+// timeout, or when they reach their lifetime; ending a session frees its forms and data. Sessions
+// nobody has signed in to (guests, Session::IsSignedIn) cost a flood nothing to open, so they
+// end sooner, each client address keeps only its newest ones, and a newcomer takes the place of
+// the oldest guest when the table is full: only when signed-in sessions fill it is a new session
+// refused (503, with Retry-After).
 #pragma once
 
 #include <chrono>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "platform/rtl/Component.h"
+#include "platform/web/GuestSessions.h"
 #include "platform/web/Request.h"
 #include "platform/web/Session.h"
 
@@ -36,7 +40,13 @@ struct SessionSettings {
   std::chrono::seconds IdleTimeout{20 * 60};
   // A session ends this long after it began, however busy it is.
   std::chrono::seconds Lifetime{8 * 60 * 60};
-  // Beyond this many live sessions a new one is refused.
+  // A guest (a session nobody has signed in to) unused for this long ends.
+  std::chrono::seconds GuestIdleTimeout{5 * 60};
+  // Guests started from one client address, at most: a new one beyond them ends the oldest of
+  // that address (one handling a request is passed over).
+  size_t GuestsPerClient = 64;
+  // Live sessions, at most. A new one beyond them ends the oldest guest; when every place is
+  // signed in (or busy), it is refused.
   size_t MaxSessions = 10'000;
   // Browsers reach the application over TLS (a proxy in front ends it): the session cookie is
   // Secure, and its name carries the __Host- prefix, which browsers accept only from a secure
@@ -120,6 +130,8 @@ class WebApplication {
     std::shared_ptr<Session> Live;
     TTime Created;
     TTime LastUsed;
+    std::string Client;       // the address that started the session
+    uint64_t GuestPlace = 0;  // its place among the guests; 0 while signed in
   };
   // A file of the framework's own (script, style sheet), kept compressed once beside its bytes.
   struct FrameworkFile {
@@ -142,9 +154,20 @@ class WebApplication {
   std::shared_ptr<Session> SessionFor(const Request& request, bool& created, TSessionList& ended);
   // With the table lock held.
   std::shared_ptr<Session> FindLiveSession(std::string_view id, TTime now, TSessionList& ended);
-  bool HasRoomForSession(TTime now, TSessionList& ended);
+  // Whether a new session of `client` may join the table, once the oldest guests of that address
+  // beyond its share, expired sessions and, when still full, the oldest guest have gone.
+  bool MakeRoomForSession(const std::string& client, TTime now, TSessionList& ended);
+  // Ends the oldest of `guests` that is not handling a request; false when all are.
+  bool EndOldestIdleGuest(const GuestSessions::TOldestFirst& guests, TSessionList& ended);
+  // Removes the entry and its place among the guests; returns the next entry.
+  using TEntryIt = std::unordered_map<std::string, SessionEntry>::iterator;
+  TEntryIt Erase(TEntryIt entry);
+  // Gives the entry a place among the guests, or takes it away, as its session now says.
+  void FollowSignIn(SessionEntry& entry);
   bool IsExpired(const SessionEntry& entry, TTime now) const;
   void TakeExpired(TTime now, TSessionList& ended);
+  // The answer when signed-in sessions fill the table: how long until the first may end.
+  Response TooManySessions() const;
   void FinishRequest(Session& session, bool created, Response& response);
   std::string SessionCookie(const std::string& value) const;
 
@@ -159,6 +182,7 @@ class WebApplication {
   TClock FClock = std::chrono::steady_clock::now;
   mutable std::mutex FTableLock;
   std::unordered_map<std::string, SessionEntry> FSessions;
+  GuestSessions FGuests;  // of FSessions' sessions
 };
 
 }  // namespace web

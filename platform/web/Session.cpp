@@ -98,6 +98,7 @@ void Session::Restart(std::string notice) {
   FToken = RandomHex(kTokenBytes);
   FRecord = {};
   FNotice = std::move(notice);
+  FSignedIn = false;
   RenewId();
 }
 

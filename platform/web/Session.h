@@ -78,6 +78,12 @@ class Session {
   void RenewId() { FRenewRequested = true; }
   void Terminate() { FTerminated = true; }
   bool IsTerminated() const { return FTerminated; }
+  // Whether a user has signed in to the session; the host says so at sign-in. Until then the
+  // session is a guest: bounded per client address, ended after a short idle time, and the first
+  // to give its place to a newcomer when the server is full (SessionSettings). Restart makes the
+  // session a guest again.
+  bool IsSignedIn() const { return FSignedIn; }
+  void SetSignedIn(bool value) { FSignedIn = value; }
   // Ends what the session was and begins it afresh in its place (the application's session check
   // does this): its forms and data are freed, it gets new data and a new token, and a new id
   // once the current request is done, so nothing of the old session is reachable. Its next page
@@ -168,6 +174,7 @@ class Session {
   std::string FNotice;  // shown on the next page rendered
   bool FRenewRequested = false;
   bool FTerminated = false;
+  bool FSignedIn = false;
 };
 
 }  // namespace web

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "apps/demo/DemoApplication.h"
 #include "apps/demo/DemoStore.h"
@@ -139,6 +141,30 @@ TEST_F(Pages, SigningInRenewsTheSessionAndShowsTheMainPage) {
   EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Administrator");  // the full name
   EXPECT_TRUE(Browser.IsShown("btSecuritySettings"));
   EXPECT_EQ(Browser.GetSession().GetFormCount(), 1);  // the sign-in page has ended
+}
+
+TEST_F(Pages, AFloodOfNewSessionsKeepsNoAdministratorOut) {
+  web::Request flood = web::MakeRequest("GET", "/");
+  flood.ClientAddress = "192.0.2.7";
+  auto floodWith = [&](int requests) {
+    for (int i = 0; i < requests; ++i) {
+      ASSERT_EQ(Demo.Application().Handle(flood).Status, 200) << "request " << i;
+    }
+  };
+  floodWith(20'000);
+  std::vector<std::unique_ptr<web::testing::TTestSession>> admins;
+  for (const char* address : {"192.0.2.7", "198.51.100.9"}) {
+    admins.push_back(From(address));
+    SignInOn(*admins.back(), "admin", kPassword);
+    EXPECT_EQ(SignedInAs(*admins.back()), "Signed in as admin") << address;
+  }
+  floodWith(2'000);  // many times the address's share of sessions not signed in
+  for (const auto& admin : admins) {
+    admin->Open();
+    EXPECT_EQ(SignedInAs(*admin), "Signed in as admin");
+  }
+  EXPECT_LE(Demo.Application().GetSessionCount(),
+            Demo.Application().GetSessionSettings().GuestsPerClient + admins.size() + 1);
 }
 
 TEST_F(Pages, TheUserNameBoxHasTheFocusAndEnterInThePasswordBoxSignsIn) {

@@ -33,7 +33,8 @@ constexpr std::chrono::milliseconds kAcceptRetry{100};
 // How often expired sessions are looked for: often enough that a session ends soon after its
 // time, seldom enough that the table's lock is rarely taken for it.
 std::chrono::milliseconds SweepInterval(const SessionSettings& settings) {
-  const auto shortest = std::min(settings.IdleTimeout, settings.Lifetime);
+  const auto shortest =
+      std::min({settings.IdleTimeout, settings.GuestIdleTimeout, settings.Lifetime});
   return std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(shortest) / 4,
                     std::chrono::milliseconds(10), std::chrono::milliseconds(5'000));
 }

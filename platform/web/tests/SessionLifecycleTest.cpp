@@ -1,8 +1,12 @@
 // How sessions end and how many may live: idle timeout and lifetime on a clock the tests move,
-// both through the periodic sweep and when an ended session's cookie comes back; the cap on live
-// sessions; the cookie behind TLS; the old id after a new id or sign-out; and the host's session
-// check, which ends a session before its request is applied.
+// both through the periodic sweep and when an ended session's cookie comes back, shorter for
+// guests (sessions nobody signed in to); guests bounded per client address and giving way to
+// newcomers, the cap refusing only when signed-in sessions fill it; the cookie behind TLS; the
+// old id after a new id or sign-out; and the host's session check, which ends a session before
+// its request is applied.
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "platform/rtl/Exceptions.h"
@@ -19,6 +23,12 @@ class SessionLifecycle : public WebTest {
  protected:
   SessionLifecycle() {
     App.SetClock([this] { return Now; });
+  }
+
+  // As a host does at sign-in; the table follows at the end of the request.
+  static void SignIn(web::testing::TTestSession& browser) {
+    browser.GetSession().SetSignedIn(true);
+    browser.Open();
   }
 
   // The session's forms are freed with it.
@@ -38,15 +48,19 @@ struct TimeStep {
 
 struct ExpiryRow {
   const char* Name;
+  bool SignedIn;
   std::vector<TimeStep> Steps;
   bool Ended;
 };
 
 class SessionExpiry : public SessionLifecycle, public ::testing::WithParamInterface<ExpiryRow> {};
 
-// The default settings: 20 minutes idle, 8 hours in all.
+// The default settings: 20 minutes idle (5 for a guest), 8 hours in all.
 TEST_P(SessionExpiry, EndsIdleAndOldSessionsAndFreesTheirForms) {
   Browser.Open();
+  if (GetParam().SignedIn) {
+    SignIn(Browser);
+  }
   const std::string id = Browser.GetSession().GetId();
   WatchMainForm();
   for (const TimeStep& step : GetParam().Steps) {
@@ -69,14 +83,22 @@ std::vector<TimeStep> BusyFor(minutes total) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SessionExpiry,
-    ::testing::Values(ExpiryRow{"IdleJustShortOfTheTimeout", {{20min - 1s, false}}, false},
-                      ExpiryRow{"IdleForTheTimeout", {{20min, false}}, true},
+    ::testing::Values(ExpiryRow{"IdleJustShortOfTheTimeout", true, {{20min - 1s, false}}, false},
+                      ExpiryRow{"IdleForTheTimeout", true, {{20min, false}}, true},
                       ExpiryRow{"EachUseStartsTheIdleTimeAgain",
+                                true,
                                 {{15min, true}, {15min, true}, {15min, false}},
                                 false},
-                      ExpiryRow{"IdleAfterUse", {{15min, true}, {20min, false}}, true},
-                      ExpiryRow{"BusyJustShortOfTheLifetime", BusyFor(7h + 45min), false},
-                      ExpiryRow{"BusyForTheLifetime", BusyFor(8h), true}),
+                      ExpiryRow{"IdleAfterUse", true, {{15min, true}, {20min, false}}, true},
+                      ExpiryRow{"BusyJustShortOfTheLifetime", true, BusyFor(7h + 45min), false},
+                      ExpiryRow{"BusyForTheLifetime", true, BusyFor(8h), true},
+                      ExpiryRow{
+                          "GuestIdleJustShortOfItsTimeout", false, {{5min - 1s, false}}, false},
+                      ExpiryRow{"GuestIdleForItsTimeout", false, {{5min, false}}, true},
+                      ExpiryRow{"GuestUsedEveryFourMinutes",
+                                false,
+                                {{4min, true}, {4min, true}, {4min, false}},
+                                false}),
     RowName());
 
 TEST_F(SessionLifecycle, TheCookieOfAnEndedSessionStartsANewOneWithoutASweep) {
@@ -101,31 +123,162 @@ TEST_F(SessionLifecycle, ASessionHandlingARequestIsNotSweptAway) {
   EXPECT_EQ(App.ExpireSessions(), 1u);
 }
 
-TEST_F(SessionLifecycle, BeyondTheCapANewSessionIsRefusedUntilAPlaceIsFree) {
+TEST_F(SessionLifecycle, SignedInSessionsFillingTheCapRefuseANewOneUntilAPlaceIsFree) {
   SessionSettings settings;
   settings.MaxSessions = 2;
   App.SetSessionSettings(settings);
   web::testing::TTestSession second(App);
   Browser.Open();
+  SignIn(Browser);
+  Now += 15min;
   second.Open();
+  SignIn(second);
+  Now += 1min;
   web::testing::TTestSession third(App);
-  Request request = MakeRequest("GET", "/");
-  EXPECT_EQ(third.Send(request).Status, 503);
+  EXPECT_EQ(third.Send(MakeRequest("GET", "/")).Status, 503);
   EXPECT_EQ(third.LastResponse().Body, "The server has too many sessions; try again later.");
+  EXPECT_EQ(third.LastResponse().Header("Retry-After"), "240")
+      << "the browser's session ends 20 minutes after its last use, 16 minutes ago";
   EXPECT_TRUE(third.LastResponse().Header("Set-Cookie").empty());
   // The live sessions go on; the asynchronous route is refused alike.
-  EXPECT_EQ(Browser.Open().Status, 200);
+  EXPECT_EQ(second.Open().Status, 200);
   EXPECT_EQ(third.Send(MakeRequest("POST", "/async")).Status, 503);
   EXPECT_EQ(App.GetSessionCount(), 2u);
   // An expired session makes room, found when the table is full.
-  Now += 15min;
-  second.Open();
-  Now += 10min;  // the browser's session has been idle 25 minutes, the second one 10
+  Now += 5min;  // the browser's session has been idle 21 minutes, the second one 5
   EXPECT_EQ(third.Open().Status, 200);
   EXPECT_EQ(App.GetSessionCount(), 2u);
-  EXPECT_EQ(Browser.Send(MakeRequest("GET", "/")).Status, 503);
   App.EndSession(second.GetSession().GetId());
   EXPECT_EQ(Browser.Open().Status, 200);
+}
+
+// A visitor of the guest tables: where it comes from, whether it signs in, and whether its
+// session then handles a request for as long as the row runs.
+struct Visit {
+  const char* Client;
+  bool SignsIn = false;
+  bool StaysBusy = false;
+};
+
+struct GuestRow {
+  const char* Name;
+  size_t GuestsPerClient;
+  size_t MaxSessions;
+  std::vector<Visit> Visits;
+  // Per visit, whether its session is live once all have come: '+' live, '-' ended or refused.
+  std::string Live;
+  int LastStatus;  // of the last visitor's first page
+};
+
+class GuestPlaces : public SessionLifecycle, public ::testing::WithParamInterface<GuestRow> {};
+
+TEST_P(GuestPlaces, GoToTheNewcomerFromTheOldestGuest) {
+  SessionSettings settings;
+  settings.GuestsPerClient = GetParam().GuestsPerClient;
+  settings.MaxSessions = GetParam().MaxSessions;
+  App.SetSessionSettings(settings);
+  std::vector<std::unique_ptr<web::testing::TTestSession>> browsers;
+  std::vector<std::string> ids;
+  std::vector<std::unique_lock<std::mutex>> busy;
+  int lastStatus = 0;
+  for (const Visit& visit : GetParam().Visits) {
+    auto& browser = *browsers.emplace_back(std::make_unique<web::testing::TTestSession>(App));
+    browser.SetClientAddress(visit.Client);
+    lastStatus = browser.Send(MakeRequest("GET", "/")).Status;
+    ids.push_back(browser.LastResponse().SessionId);
+    if (lastStatus != 200) {
+      continue;
+    }
+    if (visit.SignsIn) {
+      SignIn(browser);
+    }
+    if (visit.StaysBusy) {
+      busy.emplace_back(browser.GetSession().Lock());
+    }
+  }
+  std::string live;
+  for (const std::string& id : ids) {
+    live += !id.empty() && App.FindSession(id) != nullptr ? '+' : '-';
+  }
+  EXPECT_EQ(live, GetParam().Live);
+  EXPECT_EQ(lastStatus, GetParam().LastStatus);
+}
+
+const Visit kGuestA{"192.0.2.1"};
+const Visit kGuestB{"192.0.2.2"};
+const Visit kGuestC{"2001:db8::3"};
+const Visit kSignedInA{"192.0.2.1", true};
+const Visit kSignedInB{"192.0.2.2", true};
+const Visit kBusyGuestA{"192.0.2.1", false, true};
+const Visit kBusyGuestB{"192.0.2.2", false, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GuestPlaces,
+    ::testing::Values(GuestRow{"AnAddressKeepsItsNewestGuests",
+                               3,
+                               100,
+                               {kGuestA, kGuestA, kGuestA, kGuestA},
+                               "-+++",
+                               200},
+                      GuestRow{"OtherAddressesKeepTheirs",
+                               3,
+                               100,
+                               {kGuestA, kGuestB, kGuestA, kGuestB, kGuestA, kGuestA},
+                               "-+++++",
+                               200},
+                      GuestRow{"SignedInSessionsAreNotGuests",
+                               3,
+                               100,
+                               {kSignedInA, kGuestA, kGuestA, kGuestA, kGuestA},
+                               "+-+++",
+                               200},
+                      GuestRow{"ABusyGuestIsPassedOver",
+                               3,
+                               100,
+                               {kBusyGuestA, kGuestA, kGuestA, kGuestA},
+                               "+-++",
+                               200},
+                      GuestRow{"AFullTableEndsTheOldestGuestOfAnyAddress",
+                               10,
+                               3,
+                               {kSignedInA, kGuestB, kGuestC, kGuestA},
+                               "+-++",
+                               200},
+                      GuestRow{"SignedInSessionsFillingTheTableRefuseTheNewcomer",
+                               10,
+                               2,
+                               {kSignedInA, kSignedInB, kGuestC},
+                               "++-",
+                               503},
+                      GuestRow{"BusyGuestsFillingTheTableRefuseTheNewcomer",
+                               10,
+                               2,
+                               {kBusyGuestA, kBusyGuestB, kGuestC},
+                               "++-",
+                               503}),
+    RowName());
+
+TEST_F(SessionLifecycle, AFloodOfNewSessionsFromOneAddressLeavesEveryoneElseTheirs) {
+  web::testing::TTestSession early(App);
+  early.SetClientAddress("198.51.100.9");
+  early.Open();
+  Request flood = MakeRequest("GET", "/");
+  flood.ClientAddress = "192.0.2.1";
+  // Many times the share of one address (the demo's tests send 20,000).
+  for (int i = 0; i < 2'000; ++i) {
+    ASSERT_EQ(App.Handle(flood).Status, 200) << "request " << i;
+  }
+  EXPECT_EQ(App.GetSessionCount(), App.GetSessionSettings().GuestsPerClient + 1);
+  for (const char* client : {"192.0.2.1", "198.51.100.7"}) {
+    web::testing::TTestSession browser(App);
+    browser.SetClientAddress(client);
+    EXPECT_EQ(browser.Open().Status, 200) << client;
+    SignIn(browser);
+    EXPECT_EQ(browser.Open().Status, 200) << client;
+    EXPECT_TRUE(browser.GetSession().IsSignedIn()) << client;
+  }
+  EXPECT_EQ(early.Open().Status, 200) << "a guest of another address keeps its session";
+  EXPECT_TRUE(early.LastResponse().Header("Set-Cookie").empty());
 }
 
 struct CookieRow {

@@ -41,7 +41,7 @@ void TServerSampleForm::ServerSampleFormCreate(rtl::TObject* /*sender*/) {
 
 void TServerSampleForm::ServerSampleFormRender(rtl::TObject* /*sender*/) {
   lbCount->SetCaption("Clicks: " + std::to_string(FCount));
-  lbSignedIn->SetCaption(FSignedIn ? "Signed in" : "Not signed in");
+  lbSignedIn->SetCaption(GetSession().IsSignedIn() ? "Signed in" : "Not signed in");
   btReset->SetEnabled(FCount > 0);
 }
 
@@ -60,7 +60,7 @@ void TServerSampleForm::btResetClick(rtl::TObject* /*sender*/) {
 
 void TServerSampleForm::btSignInClick(rtl::TObject* /*sender*/) {
   // A real host checks the password here; the sample only shows the session taking a new id.
-  FSignedIn = true;
+  GetSession().SetSignedIn(true);
   GetSession().RenewId();
 }
 

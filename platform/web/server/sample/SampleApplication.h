@@ -44,7 +44,6 @@ class TServerSampleForm : public TIWAppForm {
 
  private:
   int FCount = 0;
-  bool FSignedIn = false;
 };
 
 // The URL of the sample's picture.

@@ -22,9 +22,10 @@ constexpr auto kAnswered = 30s;
 
 TEST(Connections, TwoHundredKeepAliveConnectionsAreAnsweredAtOnce) {
   HttpServerOptions options = TestServer::ShortOptions();
-  options.IdleTimeout = kAnswered;  // the later connections wait for the earlier ones' answers
-  TestServer server(options);
   constexpr int kClients = 200;
+  options.IdleTimeout = kAnswered;  // the later connections wait for the earlier ones' answers
+  options.Sessions.GuestsPerClient = kClients;  // every client comes from the loopback address
+  TestServer server(options);
   std::vector<std::unique_ptr<HttpClient>> clients;
   for (int i = 0; i < kClients; ++i) {
     clients.push_back(std::make_unique<HttpClient>(server.Port()));

@@ -58,16 +58,24 @@ TEST(SessionCookies, BehindTlsTheCookieIsSecureAndHostBound) {
   EXPECT_TRUE(Header(client.Get("/"), "Set-Cookie").empty()) << "the cookie came back";
 }
 
-TEST(SessionCookies, BeyondTheCapANewSessionGetsServiceUnavailable) {
+TEST(SessionCookies, BeyondTheCapANewSessionGetsServiceUnavailableOnlyWhenTheCapIsSignedIn) {
   HttpServerOptions options = TestServer::ShortOptions();
   options.Sessions.MaxSessions = 1;
   TestServer server(options);
   HttpClient first(server.Port());
   HttpClient second(server.Port());
-  EXPECT_EQ(first.Get("/").result_int(), 200u);
-  EXPECT_EQ(second.Get("/").result_int(), 503u);
+  const WireResponse page = first.Get("/");
+  EXPECT_EQ(page.result_int(), 200u);
+  EXPECT_EQ(second.Get("/").result_int(), 200u) << "a guest gives its place to a newcomer";
+  first.Post("/", PostBackFields(first.Get("/").body(), "btSignIn"));
+  const WireResponse refused = second.Get("/");
+  EXPECT_EQ(refused.result_int(), 503u);
+  // About 20 minutes: when the signed-in session ends unless it is used.
+  const int retryAfter = std::stoi(Header(refused, "Retry-After"));
+  EXPECT_GT(retryAfter, 19 * 60);
+  EXPECT_LE(retryAfter, 20 * 60);
   EXPECT_EQ(second.Get("/iw/iwsec.css").result_int(), 200u) << "files need no session";
-  EXPECT_EQ(first.Get("/").result_int(), 200u);
+  EXPECT_NE(first.Get("/").body().find("Signed in"), std::string::npos);
 }
 
 TEST(SessionCookies, TheServerEndsIdleSessionsByItself) {
