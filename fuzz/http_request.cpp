@@ -59,7 +59,8 @@ void Substitute(web::WireRequest& request, const SessionValues& session) {
 // What the input's next request turned out to be.
 enum class Parsed { Complete, Refused, Incomplete };
 
-Parsed ParseOne(std::string_view& input, web::RequestParser& parser, int& refusal) {
+Parsed ParseOne(const web::HttpAdapter& adapter, std::string_view& input,
+                web::RequestParser& parser, int& refusal) {
   bool headerChecked = false;
   for (;;) {
     if (input.empty()) {
@@ -77,7 +78,7 @@ Parsed ParseOne(std::string_view& input, web::RequestParser& parser, int& refusa
     }
     if (parser.is_header_done() && !headerChecked) {
       headerChecked = true;
-      refusal = web::CheckRequestHeader(parser.get());
+      refusal = adapter.CheckHeader(parser.get());
       if (refusal != 0) {
         return Parsed::Refused;
       }
@@ -116,7 +117,10 @@ void Remember(const web::HttpExchange& exchange, SessionValues& session,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static web::sample::SampleApplication sample;
-  static const web::HttpAdapter adapter(sample.Application());
+  // The seeds name localhost; a trusted proxy lets X-Forwarded-For reach the sessions.
+  static const web::HttpAdapter adapter(sample.Application(),
+                                        web::AllowedHosts({"localhost"}, "127.0.0.1", 80),
+                                        web::TrustedProxies({"127.0.0.1"}));
   std::string_view input(reinterpret_cast<const char*>(data), size);
   SessionValues session;
   std::vector<std::string> started;
@@ -124,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     web::RequestParser parser;
     web::ApplyLimits(parser, web::HttpLimits{});
     int refusal = 0;
-    const Parsed parsed = ParseOne(input, parser, refusal);
+    const Parsed parsed = ParseOne(adapter, input, parser, refusal);
     if (parsed == Parsed::Refused) {
       Serialize(web::HttpAdapter::ErrorResponse(refusal));
     }
@@ -133,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     web::WireRequest request = parser.release();
     Substitute(request, session);
-    const web::HttpExchange exchange = adapter.Answer(std::move(request), "fuzz", true);
+    const web::HttpExchange exchange = adapter.Answer(std::move(request), "127.0.0.1", true);
     Serialize(exchange.Response);
     Remember(exchange, session, started);
     if (!exchange.Response.keep_alive()) {

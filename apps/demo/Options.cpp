@@ -35,6 +35,10 @@ DemoOptions ParseOptions(int argc, const char* const* argv) {
       options.DataDir = value;
     } else if (name == "--import") {
       options.ImportDir = value;
+    } else if (name == "--host") {
+      options.Hosts.push_back(value);
+    } else if (name == "--trusted-proxy") {
+      options.TrustedProxies.push_back(value);
     } else {
       throw DemoError("Unknown option: " + name);
     }

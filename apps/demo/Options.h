@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "apps/demo/DemoError.h"
 
@@ -13,10 +14,15 @@ struct DemoOptions {
   uint16_t Port = 8080;  // 0 takes a free port
   std::string DataDir = "./demo-data";
   std::string ImportDir;  // empty: the sample data
+  // The Host names the server answers (--host, repeated); empty: the server's defaults.
+  std::vector<std::string> Hosts;
+  // Reverse proxies whose X-Forwarded-For names the client (--trusted-proxy, repeated).
+  std::vector<std::string> TrustedProxies;
 };
 
 inline constexpr const char* kUsage =
-    "usage: iwsec_demo [--address A] [--port N] [--data DIR] [--import DIR]\n";
+    "usage: iwsec_demo [--address A] [--port N] [--data DIR] [--import DIR] [--host NAME]...\n"
+    "                  [--trusted-proxy ADDRESS]...\n";
 
 // Reads the options; raises DemoError naming what is wrong (an unknown option, a missing value,
 // a port outside 0..65535).

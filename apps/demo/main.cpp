@@ -1,6 +1,7 @@
 // The demo program: prepares the store of the data folder (seeded or imported on first start),
 // then serves the demo until Ctrl-C.
-//   iwsec_demo [--address A] [--port N] [--data DIR] [--import DIR]
+//   iwsec_demo [--address A] [--port N] [--data DIR] [--import DIR] [--host NAME]...
+//              [--trusted-proxy ADDRESS]...
 // The administrator's password of a new store comes from DEMO_ADMIN_PASSWORD, or is generated
 // and printed once.
 #include <cstdio>
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     web::HttpServerOptions serverOptions;
     serverOptions.Address = options.Address;
     serverOptions.Port = options.Port;
+    serverOptions.Hosts = options.Hosts;
+    serverOptions.TrustedProxyAddresses = options.TrustedProxies;
     web::HttpServer server(application.Application(), serverOptions);
     std::printf("Listening on http://%s:%u/\n", server.GetAddress().c_str(),
                 static_cast<unsigned>(server.GetPort()));

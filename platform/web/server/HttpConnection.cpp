@@ -189,7 +189,7 @@ void HttpConnection::Parse() {
 }
 
 bool HttpConnection::AcceptHeader() {
-  if (const int status = CheckRequestHeader(FParser->get()); status != 0) {
+  if (const int status = FAdapter.CheckHeader(FParser->get()); status != 0) {
     SendError(status);
     return false;
   }
@@ -212,7 +212,8 @@ void HttpConnection::SendContinue() {
 
 void HttpConnection::Dispatch() {
   AccessRecord record = StartRecord();
-  PreparedRequest request = PrepareRequest(FParser->release(), FClient, !FStopping);
+  PreparedRequest request = FAdapter.Prepare(FParser->release(), FClient, !FStopping);
+  record.Client = request.Core.ClientAddress;  // a trusted proxy's client, not the proxy
   if (FAdapter.NeedsSession(request)) {
     Queue(std::move(request), std::move(record));
   } else {

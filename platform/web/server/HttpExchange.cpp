@@ -50,6 +50,8 @@ const char* ErrorText(int status) {
       return "The request did not arrive in time.";
     case 413:
       return "The request body is too large.";
+    case 421:
+      return "This server does not answer for that host name.";
     case 431:
       return "The request header is too large.";
     default:
@@ -57,7 +59,8 @@ const char* ErrorText(int status) {
   }
 }
 
-Request ToCoreRequest(WireRequest& wire, std::string clientAddress) {
+// Everything but the client's address.
+Request ToCoreRequest(WireRequest& wire) {
   Request request;
   request.Method = std::string(View(wire.method_string()));
   const std::string_view target = View(wire.target());
@@ -78,7 +81,6 @@ Request ToCoreRequest(WireRequest& wire, std::string clientAddress) {
   }
   request.Cookies = ParseCookieHeader(cookies);
   request.Body = std::move(wire.body());
-  request.ClientAddress = std::move(clientAddress);
   return request;
 }
 
@@ -161,12 +163,23 @@ int StatusForParseError(const boost::system::error_code& error) {
   return error == beast_http::error::body_limit ? 413 : 400;
 }
 
-PreparedRequest PrepareRequest(WireRequest wire, std::string clientAddress, bool mayKeepAlive) {
+int HttpAdapter::CheckHeader(const WireRequest& header) const {
+  if (const int status = CheckRequestHeader(header); status != 0) {
+    return status;
+  }
+  const auto host = header.find(field::host);
+  // Only HTTP/1.0 may leave Host out; such a request names no other site.
+  return host == header.end() || FHosts.Allows(View(host->value())) ? 0 : 421;
+}
+
+PreparedRequest HttpAdapter::Prepare(WireRequest wire, const std::string& peer,
+                                     bool mayKeepAlive) const {
   PreparedRequest request;
   request.Shape.KeepAlive = wire.keep_alive() && mayKeepAlive;
   request.Shape.Head = wire.method() == beast_http::verb::head;
   request.Shape.Version = wire.version();
-  request.Core = ToCoreRequest(wire, std::move(clientAddress));
+  request.Core = ToCoreRequest(wire);
+  request.Core.ClientAddress = FProxies.ClientOf(peer, request.Core.Headers);
   return request;
 }
 
@@ -190,9 +203,9 @@ HttpExchange HttpAdapter::Handle(const PreparedRequest& request) const {
   }
 }
 
-HttpExchange HttpAdapter::Answer(WireRequest wire, std::string clientAddress,
+HttpExchange HttpAdapter::Answer(WireRequest wire, const std::string& peer,
                                  bool mayKeepAlive) const {
-  return Handle(PrepareRequest(std::move(wire), std::move(clientAddress), mayKeepAlive));
+  return Handle(Prepare(std::move(wire), peer, mayKeepAlive));
 }
 
 HttpExchange HttpAdapter::SessionBusy(const AnswerShape& shape, std::string sessionId) {

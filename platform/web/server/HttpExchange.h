@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/web/Application.h"
+#include "platform/web/server/ClientAddress.h"
+#include "platform/web/server/HostNames.h"
 
 namespace web {
 
@@ -52,10 +54,6 @@ struct PreparedRequest {
   AnswerShape Shape;
 };
 
-// Maps a complete request from `clientAddress` to the web core's. Its answer keeps the connection
-// open when the client asked for that and `mayKeepAlive` is set.
-PreparedRequest PrepareRequest(WireRequest request, std::string clientAddress, bool mayKeepAlive);
-
 // A complete answer and what the access log says about it.
 struct HttpExchange {
   WireResponse Response;
@@ -64,8 +62,17 @@ struct HttpExchange {
 
 class HttpAdapter {
  public:
-  // `application` must outlive the adapter.
-  explicit HttpAdapter(WebApplication& application) : FApplication(application) {}
+  // `application` must outlive the adapter. Requests are answered for `hosts` only; the client
+  // of a request that a trusted proxy sends is the one the proxy names.
+  HttpAdapter(WebApplication& application, AllowedHosts hosts, TrustedProxies proxies = {})
+      : FApplication(application), FHosts(std::move(hosts)), FProxies(std::move(proxies)) {}
+
+  // The status to refuse a request with once its header is parsed, or 0 to read on: those of
+  // CheckRequestHeader, then 421 for a Host field this server does not answer.
+  int CheckHeader(const WireRequest& header) const;
+  // Maps a complete request that `peer` sent to the web core's. Its answer keeps the connection
+  // open when the client asked for that and `mayKeepAlive` is set.
+  PreparedRequest Prepare(WireRequest request, const std::string& peer, bool mayKeepAlive) const;
 
   // Whether the application answers `request` within a session, running its handlers: then it
   // may take their time, and it waits for the session's other requests (SessionIdOf says which
@@ -77,18 +84,20 @@ class HttpAdapter {
   // Asks the application. An error that escapes it becomes a 500 answer; nothing escapes this
   // call but std::bad_alloc. Thread-safe.
   HttpExchange Handle(const PreparedRequest& request) const;
-  // PrepareRequest and Handle in one.
-  HttpExchange Answer(WireRequest request, std::string clientAddress, bool mayKeepAlive) const;
+  // Prepare and Handle in one.
+  HttpExchange Answer(WireRequest request, const std::string& peer, bool mayKeepAlive) const;
 
   // The answer to a request whose session already has as many requests pending as it may: 503,
   // with the reason; the connection stays open.
   static HttpExchange SessionBusy(const AnswerShape& shape, std::string sessionId);
-  // The plain-text answer to a request that could not be read or handled (`status` 400 to 599);
-  // it closes the connection.
+  // The plain-text answer to a request that could not be read, was not for this server or could
+  // not be handled (`status` 400 to 599); it closes the connection.
   static WireResponse ErrorResponse(int status);
 
  private:
   WebApplication& FApplication;
+  AllowedHosts FHosts;
+  TrustedProxies FProxies;
 };
 
 // Adds the headers every answer carries: Date, and the security headers. The content security

@@ -58,7 +58,6 @@ struct HttpServer::State {
   State(WebApplication& application, HttpServerOptions options)
       : Application(application),
         Options(std::move(options)),
-        Adapter(application),
         ListenerStrand(net::make_strand(Context)),
         Acceptor(ListenerStrand),
         AcceptRetry(ListenerStrand),
@@ -67,6 +66,8 @@ struct HttpServer::State {
         Queues(Workers.get_executor(), Options.SessionQueue) {}
 
   void Listen();
+  // The adapter for the options and the port listened on; warns of guessed host names.
+  void MakeAdapter();
   void Accept();
   void OnAccept(const error_code& error, tcp::socket socket);
   void ScheduleSweep();
@@ -75,7 +76,8 @@ struct HttpServer::State {
 
   WebApplication& Application;
   HttpServerOptions Options;
-  HttpAdapter Adapter;
+  // Once listening: the default host names need the port.
+  std::optional<HttpAdapter> Adapter;
   // Declared before the context: handlers that the context destroys may still hold connections,
   // which leave this set when they go.
   ConnectionSet Connections;
@@ -120,6 +122,29 @@ void HttpServer::State::Listen() {
   Port = Acceptor.local_endpoint().port();
 }
 
+void HttpServer::State::MakeAdapter() {
+  const bool guessed = Options.Hosts.empty() && IsEveryAddress(Options.Address);
+  AllowedHosts hosts(Options.Hosts, Options.Address, Port,
+                     guessed ? MachineHostNames() : std::vector<std::string>());
+  const std::vector<std::string> answered = hosts.Names();
+  Adapter.emplace(Application, std::move(hosts), TrustedProxies(Options.TrustedProxyAddresses));
+  if (!guessed) {
+    return;
+  }
+  std::string names;
+  for (const std::string& name : answered) {
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  const std::string warning =
+      "Listening on every address without a list of host names: answering only " + names +
+      "; other names get 421. Give the names browsers reach the server by.";
+  if (Options.Warnings) {
+    Options.Warnings(warning);
+  } else {
+    std::fprintf(stderr, "%s\n", warning.c_str());
+  }
+}
+
 void HttpServer::State::Accept() {
   // Each connection gets a strand of its own: its handlers never run at the same time.
   Acceptor.async_accept(
@@ -140,7 +165,7 @@ void HttpServer::State::OnAccept(const error_code& error, tcp::socket socket) {
     });
     return;
   }
-  std::make_shared<HttpConnection>(std::move(socket), Options, Adapter, Connections, Queues)
+  std::make_shared<HttpConnection>(std::move(socket), Options, *Adapter, Connections, Queues)
       ->Start();
   Accept();
 }
@@ -184,6 +209,7 @@ void HttpServer::State::CloseListener() {
 HttpServer::HttpServer(WebApplication& application, HttpServerOptions options)
     : FState(std::make_unique<State>(application, std::move(options))) {
   FState->Listen();
+  FState->MakeAdapter();
   application.SetSessionSettings(FState->Options.Sessions);
   FState->Accept();
   FState->ScheduleSweep();

@@ -10,8 +10,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/web/Application.h"
 #include "platform/web/server/AccessLog.h"
@@ -26,6 +29,12 @@ struct HttpServerOptions {
   // Where to listen. Port 0 takes a free port; GetPort tells which.
   std::string Address = "127.0.0.1";
   uint16_t Port = 8080;
+  // The Host names answered (AllowedHosts, HostNames.h); others get 421. Empty: localhost,
+  // 127.0.0.1, [::1] and Address, each with the port; when Address is every address (0.0.0.0,
+  // ::), the machine's names and addresses instead of Address, and a warning at start.
+  std::vector<std::string> Hosts;
+  // The reverse proxies whose X-Forwarded-For names the client (ClientAddress.h); none at first.
+  std::vector<std::string> TrustedProxyAddresses;
   // I/O threads: they read requests, answer files and refusals, and write answers.
   int Threads = 4;
   // Threads that run the application's handlers (pages, post-backs, asynchronous events).
@@ -44,6 +53,8 @@ struct HttpServerOptions {
   std::chrono::milliseconds StopGrace{10'000};
   // Where access log lines go; stderr when empty.
   AccessLogSink AccessLog;
+  // Where warnings at start go, a line each; stderr when empty.
+  std::function<void(std::string_view)> Warnings;
   // How sessions live. The server gives these to the application when it starts, and ends
   // expired sessions from time to time.
   SessionSettings Sessions;
@@ -52,7 +63,8 @@ struct HttpServerOptions {
 class HttpServer {
  public:
   // Listens and starts the threads. Raises EWebError with the address and the reason when the
-  // address cannot be used. `application` must outlive the server.
+  // address cannot be used, or naming a host name or trusted proxy that is not one.
+  // `application` must outlive the server.
   HttpServer(WebApplication& application, HttpServerOptions options);
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

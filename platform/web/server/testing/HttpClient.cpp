@@ -58,7 +58,8 @@ size_t Receive(int socket, std::string& out) {
 
 }  // namespace
 
-HttpClient::HttpClient(uint16_t port, const std::string& address, int receiveBufferBytes) {
+HttpClient::HttpClient(uint16_t port, const std::string& address, int receiveBufferBytes)
+    : FHost(address + ":" + std::to_string(port)) {
   sockaddr_in endpoint{};
   endpoint.sin_family = AF_INET;
   endpoint.sin_port = htons(port);
@@ -159,14 +160,14 @@ bool HttpClient::HungUpWithin(std::chrono::milliseconds timeout) {
 }
 
 WireResponse HttpClient::Get(const std::string& path) {
-  return Exchange("GET " + path + " HTTP/1.1\r\nHost: localhost\r\n" +
+  return Exchange("GET " + path + " HTTP/1.1\r\nHost: " + FHost + "\r\n" +
                   (FCookie.empty() ? "" : "Cookie: " + FCookie + "\r\n") + "\r\n");
 }
 
 WireResponse HttpClient::Post(const std::string& path, const TFormFields& fields) {
   const std::string body = EncodeFormUrlEncoded(fields);
   WireResponse answer =
-      Exchange("POST " + path + " HTTP/1.1\r\nHost: localhost\r\n" +
+      Exchange("POST " + path + " HTTP/1.1\r\nHost: " + FHost + "\r\n" +
                (FCookie.empty() ? "" : "Cookie: " + FCookie + "\r\n") +
                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\n\r\n" + body);

@@ -39,9 +39,10 @@ class HttpClient {
   // client that never reads what the server sends.
   bool HungUpWithin(std::chrono::milliseconds timeout);
 
-  // GET or form POST of `path` with the session cookie; raises std::runtime_error without an
-  // answer. The cookie follows what the answer sets. A POST answered with a redirect (303, as
-  // the page's form without the script is) is followed with a GET, as a browser does.
+  // GET or form POST of `path` with the session cookie, for the host and port connected to;
+  // raises std::runtime_error without an answer. The cookie follows what the answer sets. A POST
+  // answered with a redirect (303, as the page's form without the script is) is followed with a
+  // GET, as a browser does.
   WireResponse Get(const std::string& path);
   WireResponse Post(const std::string& path, const TFormFields& fields);
   // The session cookie ("name=value"); empty before the server set one.
@@ -53,6 +54,7 @@ class HttpClient {
   void KeepCookie(const WireResponse& response);
 
   int FSocket = -1;
+  std::string FHost;     // the Host field: address and port
   std::string FPending;  // received bytes not parsed yet
   std::string FCookie;
 };

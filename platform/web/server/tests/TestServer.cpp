@@ -16,6 +16,8 @@ HttpServerOptions TestServer::ShortOptions() {
   options.IdleTimeout = 2s;
   options.WriteDeadline = 2s;
   options.StopGrace = 3s;
+  // The raw requests of the tests name localhost without the port; HttpClient names its address.
+  options.Hosts = {"localhost", "127.0.0.1"};
   return options;
 }
 
