@@ -1,6 +1,9 @@
 // Creating, seeding and importing the demo's store.
 #include "apps/demo/DemoStore.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -100,6 +103,29 @@ bool HasUser(db::TSQLiteConnection& connection, const std::string& name) {
 // How long a start waits for another start on the same store that is filling it.
 constexpr int kStartWaitMilliseconds = 120000;
 
+// The data folder holds the store: one the demo makes is its owner's alone (the folders above it
+// get the usual mode); one that exists keeps its mode.
+void CreateDataFolder(const std::string& dataDir) {
+  fs::path folder = fs::path(dataDir).lexically_normal();
+  if (folder.filename().empty()) {
+    folder = folder.parent_path();  // "data/" names "data"
+  }
+  std::error_code error;
+  if (folder.has_parent_path()) {
+    fs::create_directories(folder.parent_path(), error);
+  }
+  if (!error && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = std::error_code(errno, std::generic_category());
+  }
+  std::error_code ignored;
+  if (!error && !fs::is_directory(folder, ignored)) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (error) {
+    throw DemoError("Cannot create the data folder " + dataDir + ": " + error.message());
+  }
+}
+
 }  // namespace
 
 std::string StorePath(const std::string& dataDir) {
@@ -159,11 +185,7 @@ StoreSetup PrepareStore(const std::string& dataDir, const std::string& importDir
                         const std::string& adminPassword) {
   StoreSetup setup;
   setup.Path = StorePath(dataDir);
-  std::error_code error;
-  fs::create_directories(dataDir, error);
-  if (error) {
-    throw DemoError("Cannot create the data folder " + dataDir + ": " + error.message());
-  }
+  CreateDataFolder(dataDir);
   const std::string password = adminPassword.empty() ? web::RandomHex(12) : adminPassword;
   db::TSQLiteConnection connection(nullptr);
   connection.SetDatabaseName(setup.Path);

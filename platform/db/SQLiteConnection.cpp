@@ -3,7 +3,9 @@
 // configured or closed.
 #include "platform/db/SQLiteConnection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -138,9 +140,26 @@ void TSQLiteConnection::Open() {
   }
 }
 
+namespace {
+
+// A store holds password hashes and the audit trail: a new file is the owner's alone, and so are
+// its WAL and shared-memory files, which SQLite creates with the mode of the database file. An
+// existing file keeps the mode it has; what fails here (a missing folder) SQLite reports.
+void CreateOwnerOnlyFile(const std::string& path) {
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (file >= 0) {
+    ::close(file);
+  }
+}
+
+}  // namespace
+
 void TSQLiteConnection::OpenDatabase() {
   if (ShouldFail()) {
     Raise(SQLITE_CANTOPEN, true);
+  }
+  if (FDatabaseName != ":memory:") {
+    CreateOwnerOnlyFile(FDatabaseName);
   }
   // No URI filenames: the name is a path and nothing else.
   sqlite3* database = nullptr;

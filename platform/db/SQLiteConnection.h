@@ -68,7 +68,8 @@ class TSQLiteConnection : public rtl::TComponent {
   // Closes the data sets using this connection, then the database.
   ~TSQLiteConnection() override;
 
-  // The database file's path (created when missing); ":memory:" for a private in-memory database.
+  // The database file's path (created when missing, for its owner alone); ":memory:" for a
+  // private in-memory database.
   // Raises EDatabaseError when changed while connected.
   const std::string& GetDatabaseName() const { return FDatabaseName; }
   void SetDatabaseName(const std::string& value);

@@ -2,7 +2,10 @@
 // later starts keeping what is there.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <latch>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -13,6 +16,8 @@
 #include "platform/db/SqlStatement.h"
 
 namespace demo::testing {
+
+namespace fs = std::filesystem;
 
 int CountRows(const std::string& path, const char* sql) {
   db::TSQLiteConnection connection(nullptr);
@@ -66,6 +71,49 @@ INSTANTIATE_TEST_SUITE_P(
                                1},
                       CountRow{"audit", "SELECT COUNT(*) FROM audit", 0}),
     [](const auto& row) { return std::string(row.param.Table); });
+
+struct FolderRow {
+  const char* Name;
+  const char* Folder;                 // under the test's folder
+  std::optional<fs::perms> Existing;  // the folder's mode when it is there before the start
+  fs::perms Expected;
+};
+
+class DataFolder : public Store, public ::testing::WithParamInterface<FolderRow> {};
+
+TEST_P(DataFolder, ThatTheDemoMakesAndTheStoreInItAreTheOwnersAlone) {
+  const std::string folder = Folder.File(GetParam().Folder);
+  if (GetParam().Existing) {
+    fs::create_directories(folder);
+    fs::permissions(folder, *GetParam().Existing);
+  }
+  const StoreSetup setup = PrepareStore(folder, "", "s3cret-pass");
+  EXPECT_EQ(fs::status(folder).permissions(), GetParam().Expected);
+  EXPECT_EQ(fs::status(setup.Path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+constexpr fs::perms kOwnerOnly = fs::perms::owner_all;
+constexpr fs::perms kShared = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DataFolder,
+    ::testing::Values(FolderRow{"New", "data", std::nullopt, kOwnerOnly},
+                      FolderRow{"NewBelowNewFolders", "a/b/data/", std::nullopt, kOwnerOnly},
+                      FolderRow{"ExistingKeepsItsMode", "data", kShared, kShared}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST_F(Store, ADataFolderThatIsAFileIsRefusedByName) {
+  std::ofstream(Data()).close();
+  try {
+    PrepareStore(Data(), "", "s3cret-pass");
+    ADD_FAILURE() << "a file was taken for the data folder";
+  } catch (const DemoError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot create the data folder " + Data() + ": " +
+                  std::make_error_code(std::errc::not_a_directory).message());
+  }
+}
 
 TEST_F(Store, TheAdministratorSignsInWithTheGivenPasswordStoredAsAHash) {
   const StoreSetup setup = PrepareStore(Data(), "", "s3cret-pass");

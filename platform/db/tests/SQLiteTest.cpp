@@ -2,9 +2,12 @@
 // statements, injected faults, transactions and the connection's life.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -554,6 +557,52 @@ TEST_F(SQLiteTest, MisconfigurationIsReportedClearly) {
   EXPECT_EQ(FStore.Table.GetTableName(), "People");
   EXPECT_EQ(FStore.Connection.GetDatabaseName(), FStore.Path);
 }
+
+struct FileModeRow {
+  const char* Name;
+  mode_t Umask;
+  std::optional<mode_t> Existing;  // the file's mode before the first open, when there is one
+  mode_t Expected;                 // of the database, WAL and shared-memory files
+};
+
+class StoreFileModes : public ::testing::TestWithParam<FileModeRow> {
+ protected:
+  StoreFileModes() : FSaved(::umask(GetParam().Umask)) {}
+  ~StoreFileModes() override { ::umask(FSaved); }
+
+  static mode_t ModeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 0777;
+  }
+
+ private:
+  mode_t FSaved;
+};
+
+TEST_P(StoreFileModes, NewFilesAreTheOwnersAloneWhateverTheUmask) {
+  TempDir dir;
+  const std::string path = dir.File("store.db");
+  if (GetParam().Existing) {
+    std::ofstream(path).close();
+    std::filesystem::permissions(path, static_cast<std::filesystem::perms>(*GetParam().Existing));
+  }
+  TSQLiteConnection connection(nullptr);
+  connection.SetDatabaseName(path);
+  connection.ExecSQL("CREATE TABLE t (x INTEGER)");
+  connection.ExecSQL("INSERT INTO t VALUES (1)");
+  // Open: the WAL and the shared memory are there.
+  for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+    EXPECT_EQ(ModeOf(file), GetParam().Expected) << file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoreFileModes,
+                         ::testing::Values(FileModeRow{"UsualUmask", 022, std::nullopt, 0600},
+                                           FileModeRow{"NoUmask", 0, std::nullopt, 0600},
+                                           FileModeRow{"AnExistingFileKeepsItsMode", 0, 0640,
+                                                       0640}),
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST_F(SQLiteTest, ClosingOrDestroyingTheConnectionClosesItsTables) {
   FStore.Table.Open();
