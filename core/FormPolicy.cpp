@@ -2,6 +2,7 @@
 // and their effect on the form's components.
 #include "core/FormPolicy.h"
 
+#include "core/RequireManager.h"
 #include "core/SecurityManager.h"
 #include "platform/rtl/ClassBuilder.h"
 
@@ -85,10 +86,7 @@ void TzylFormPolicy::SetSecurityManager(TzylSecurityManager* value) {
 }
 
 TzylSecurityManager& TzylFormPolicy::RequireManager() const {
-  if (FSecurityManager == nullptr) {
-    throw rtl::Exception("You must specify a Security Controller");
-  }
-  return *FSecurityManager;
+  return core::RequireManager(FSecurityManager);
 }
 
 void TzylFormPolicy::LoadPolicies(const std::string& formName) {

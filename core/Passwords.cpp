@@ -44,8 +44,8 @@ bool VerifyNow(const std::string& terminatedHash, std::string_view password) {
 
 void CheckPasswordLength(std::string_view password) {
   if (password.size() > kMaxPasswordBytes) {
-    throw rtl::Exception("The password is too long (at most " + std::to_string(kMaxPasswordBytes) +
-                         " bytes)");
+    throw EPasswordRefused("The password is too long (at most " +
+                           std::to_string(kMaxPasswordBytes) + " bytes)");
   }
 }
 

@@ -23,7 +23,14 @@ namespace core {
 // Longest password accepted, in bytes; longer ones are refused before any hashing work.
 inline constexpr size_t kMaxPasswordBytes = 1024;
 
-// Raises rtl::Exception for a password over kMaxPasswordBytes.
+// A new password refused for what it is: too long, or breaking a password rule. The message
+// names the reason; a page shows it beside the password boxes, as the person's own mistake.
+class EPasswordRefused : public rtl::Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Raises EPasswordRefused for a password over kMaxPasswordBytes.
 void CheckPasswordLength(std::string_view password);
 
 // What a caller refused for want of a turn is told.

@@ -121,7 +121,7 @@ void TzylSecurityManager::CheckPasswordRules(const std::string& password,
                                              const std::string& fullName) const {
   if (const std::optional<std::string> problem =
           FPasswordRules.Problem(password, userName, fullName)) {
-    throw rtl::Exception(*problem);
+    throw EPasswordRefused(*problem);
   }
 }
 

@@ -56,9 +56,9 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   bool HasPermission(const std::string& permission);
   // Whether `password` is the signed-in user's password; false when nobody is signed in.
   bool CheckCurrentPassword(const std::string& password);
-  // Sets the signed-in user's password. Raises rtl::Exception when nobody is signed in, the user's
-  // record is gone, the password is over 1,024 bytes or breaks the password rules (the sentence
-  // of the rule).
+  // Sets the signed-in user's password. Raises EPasswordRefused (core/Passwords.h) when the
+  // password is over 1,024 bytes or breaks the password rules (the sentence of the rule), and
+  // rtl::Exception when nobody is signed in or the user's record is gone.
   void ModifyPassword(const std::string& newPassword);
 
   // The store as committed, through which the manager signs in, checks passwords and

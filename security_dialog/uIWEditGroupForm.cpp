@@ -1,8 +1,8 @@
 // The group editor's handlers.
 #include "security_dialog/uIWEditGroupForm.h"
 
+#include "core/RequireManager.h"
 #include "platform/rtl/ClassBuilder.h"
-#include "security_dialog/RequireManager.h"
 
 namespace secdlg {
 
@@ -35,7 +35,7 @@ db::TDataSet& TIWEditGroupForm::Groups() const {
 
 void TIWEditGroupForm::cbOKClick(rtl::TObject*) {
   db::TDataSet& groups = Groups();
-  RequireManager(SecurityManager);
+  core::RequireManager(SecurityManager);
   groups.Post();
   FOnChange(this, edGroupName->GetText());
   Release();

@@ -1,8 +1,8 @@
 // The user editor's handlers.
 #include "security_dialog/uIWEditUserForm.h"
 
+#include "core/RequireManager.h"
 #include "platform/rtl/ClassBuilder.h"
-#include "security_dialog/RequireManager.h"
 
 namespace secdlg {
 
@@ -62,7 +62,7 @@ void TIWEditUserForm::cbOKClick(rtl::TObject*) {
   db::TDataSet& users = Users();
   if (SecurityManager == nullptr) {
     ForgetTypedPassword();  // no manager would hash it
-    throw NoManagerError();
+    throw core::NoManagerError();
   }
   if (edPassword->GetText() != edVerify->GetText()) {
     ForgetTypedPassword();

@@ -1,9 +1,9 @@
 // The security administration dialog component.
 #include "security_dialog/uIWSecDlg.h"
 
+#include "core/RequireManager.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/Session.h"
-#include "security_dialog/RequireManager.h"
 #include "security_dialog/uIWSecDlgForm.h"
 
 namespace secdlg {
@@ -61,7 +61,7 @@ TzylIWSecurityDlg::TzylIWSecurityDlg(rtl::TComponent* AOwner) : rtl::TComponent(
 }
 
 bool TzylIWSecurityDlg::Execute() {
-  RequireManager(FSecurityManager).CheckBindings();
+  core::RequireManager(FSecurityManager).CheckBindings();
   web::Session& session = web::SessionOf(*this);
 
   std::unique_ptr<TIWSecDlgForm> form = session.CreateForm<TIWSecDlgForm>();

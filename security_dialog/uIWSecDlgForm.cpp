@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/RequireManager.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/InternalFiles.h"
 #include "platform/web/KeyedItems.h"
 #include "platform/web/Session.h"
-#include "security_dialog/RequireManager.h"
 #include "security_dialog/uIWEditGroupForm.h"
 #include "security_dialog/uIWEditUserForm.h"
 
@@ -203,7 +203,7 @@ void TIWSecDlgForm::btCloseClick(rtl::TObject*) {
 // --- Panes
 
 core::TzylSecurityManager& TIWSecDlgForm::Manager() const {
-  return RequireManager(SecurityManager);
+  return core::RequireManager(SecurityManager);
 }
 
 TIWSecDlgForm::TGrantPane TIWSecDlgForm::UsersPane() {

@@ -3,6 +3,7 @@
 // the users table.
 #include "core/PasswordRules.h"
 
+#include "core/Passwords.h"
 #include "core/tests/StoreFixture.h"
 
 namespace core::testing {
@@ -126,12 +127,21 @@ TYPED_TEST(StoredPasswords, ArePostedOnlyWhenTheyKeepTheRules) {
   EXPECT_TRUE(this->SignsIn("alice", kOtherGoodPassword));
 }
 
+// A page tells a refused password apart from a failing store by the exception's type.
 TYPED_TEST(StoredPasswords, TheSignedInUsersNewPasswordKeepsThemToo) {
   ASSERT_EQ(this->Post(false, {{"full_name", "Alice Archer"}}), "done");
   ASSERT_TRUE(this->SignsIn("alice", kGoodPassword));
-  EXPECT_EQ(Outcome([&] { this->Manager().ModifyPassword("alice2024"); }), kTooShort);
-  EXPECT_EQ(Outcome([&] { this->Manager().ModifyPassword("alice-Kq8v-Lm2x"); }), kUserName);
-  EXPECT_EQ(Outcome([&] { this->Manager().ModifyPassword("Archer-Kq8v-Lm2x"); }), kFullName);
+  const auto refusal = [&](const std::string& password) -> std::string {
+    try {
+      this->Manager().ModifyPassword(password);
+      return "done";
+    } catch (const EPasswordRefused& e) {
+      return e.Message();
+    }
+  };
+  EXPECT_EQ(refusal("alice2024"), kTooShort);
+  EXPECT_EQ(refusal("alice-Kq8v-Lm2x"), kUserName);
+  EXPECT_EQ(refusal("Archer-Kq8v-Lm2x"), kFullName);
   EXPECT_TRUE(this->Manager().CheckCurrentPassword(kGoodPassword));
   this->Manager().ModifyPassword(kOtherGoodPassword);
   EXPECT_TRUE(this->Manager().CheckCurrentPassword(kOtherGoodPassword));

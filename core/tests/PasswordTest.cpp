@@ -105,7 +105,7 @@ TYPED_TEST(Passwords, LongPasswordsUpToTheLimitAreAcceptedAndLongerOnesRefused) 
   try {
     this->Manager().ModifyPassword(longest + "p");
     FAIL() << "an over-long password was accepted";
-  } catch (const rtl::Exception& e) {
+  } catch (const EPasswordRefused& e) {
     EXPECT_EQ(e.Message(), "The password is too long (at most 1024 bytes)");
   }
   EXPECT_THROW(this->Rows().AddUser("bob", longest + "p"), rtl::Exception);
