@@ -1,6 +1,7 @@
 // The package module's resource table.
 #include "package/PackageResources.h"
 
+#include "change_password/FormResources.h"
 #include "form_policy/FormResources.h"
 #include "security_dialog/FormResources.h"
 
@@ -8,8 +9,8 @@ namespace pkg {
 
 const rtl::TResourceModule& PackageModule() {
   static const rtl::TResourceModule module(
-      "IW14KLDUIDXE9upd",
-      {&ImageResources(), &secdlg::FormResources(), &formpolicy::FormResources()});
+      "IW14KLDUIDXE9upd", {&ImageResources(), &secdlg::FormResources(),
+                           &formpolicy::FormResources(), &changepassword::FormResources()});
   return module;
 }
 

@@ -316,8 +316,9 @@ TEST_F(RegisteredPackage, AnswersMixedCaseNamesWithTheUpperCaseResources) {
 
 TEST_F(RegisteredPackage, HoldsThePicturesAndThePagesForms) {
   EXPECT_EQ(PackageModule().GetName(), "IW14KLDUIDXE9upd");
-  for (const char* name : {"IW_GFX_user", "TzylIWSecurityDlg", "MainIcon", "TIWSecDlgForm",
-                           "TIWEditUserForm", "TIWEditGroupForm"}) {
+  for (const char* name :
+       {"IW_GFX_user", "TzylIWSecurityDlg", "MainIcon", "TIWSecDlgForm", "TIWEditUserForm",
+        "TIWEditGroupForm", "TIWFormPolicyDesigner", "TIWChangePasswordForm"}) {
     EXPECT_TRUE(PackageModule().Find(name).has_value()) << name;
   }
   EXPECT_FALSE(PackageModule().Find("IW_GFX_NOTHING").has_value());

@@ -1,0 +1,10 @@
+// The form resource of the change-password page, for the module that holds the dialog.
+#pragma once
+
+#include "platform/rtl/Resources.h"
+
+namespace changepassword {
+
+const rtl::TResourceTable& FormResources();
+
+}  // namespace changepassword
