@@ -1,8 +1,8 @@
 // The audit trail a host keeps of the administration page: every user and group that an
 // administrator added, edited or deleted, every grant and revoke, and every membership added or
-// removed, as a row of the store's audit table (time, the signed-in administrator, the action,
-// the name). Each entry is written and read on a connection borrowed from the process's store
-// pool for that statement alone.
+// removed; and every password a user changed (never the password), as a row of the store's audit
+// table (time, the signed-in user, the action, the name). Each entry is written and read on a
+// connection borrowed from the process's store pool for that statement alone.
 #pragma once
 
 #include <string>
@@ -19,8 +19,9 @@ void CreateAuditTable(db::TSQLiteConnection& connection);
 struct AuditEntry {
   std::string Time;  // "YYYY-MM-DD HH:MM:SS", UTC
   std::string Administrator;
-  std::string Action;  // "User added", "Group deleted", "Permission granted", "Member added", ...
-  std::string Name;
+  // "User added", "Group deleted", "Permission granted", "Member added", "Password changed", ...
+  std::string Action;
+  std::string Name;  // empty for a change of the user's own password
 };
 
 class AuditTrail {

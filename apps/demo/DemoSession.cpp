@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "apps/demo/PooledCommittedStore.h"
 #include "core/DefaultStore.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/WebError.h"
@@ -71,7 +70,7 @@ core::TzylSecurityManager& TDemoSession::Manager() const {
 
 bool TDemoSession::SignIn(const std::string& userName, const std::string& password) {
   auto manager = std::make_unique<core::TzylSecurityManager>(nullptr);
-  manager->SetCommittedStore(std::make_unique<TPooledCommittedStore>(*manager, FContext.Store));
+  manager->SetCommittedStore(PooledStore(*manager));
   if (!manager->Login(userName, password)) {
     return false;
   }
@@ -86,6 +85,17 @@ bool TDemoSession::SignIn(const std::string& userName, const std::string& passwo
 
 std::string TDemoSession::DisplayName() const {
   return FFullName.empty() ? Manager().GetCurrentUser() : FFullName;
+}
+
+std::unique_ptr<TPooledCommittedStore> TDemoSession::PooledStore(
+    core::TzylSecurityManager& manager) {
+  return std::make_unique<TPooledCommittedStore>(
+      manager, FContext.Store, [this](const std::string& hash) { PasswordStored(hash); });
+}
+
+void TDemoSession::PasswordStored(const std::string& hash) {
+  FPasswordStamp = PasswordStamp(hash);
+  Record({"Password changed", "", "Password changed"});
 }
 
 std::string TDemoSession::ReasonToEnd() {
@@ -111,7 +121,7 @@ void TDemoSession::OpenAdministrationStore() {
   FAdministrationConnection->SetStore(&FContext.Store);
   core::BindDefaultStore(manager, *FAdministrationConnection, *FAdministrationStore);
   // Sign-in state is still asked of the pool: the page's connection goes with the page.
-  manager.SetCommittedStore(std::make_unique<TPooledCommittedStore>(manager, FContext.Store));
+  manager.SetCommittedStore(PooledStore(manager));
   for (const AuditedTable& table : AuditedTables(manager)) {
     table.DataSet->SetBeforePost(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforePost));
     table.DataSet->SetBeforeDelete(db::TDataSetNotifyEvent(this, &TDemoSession::AuditBeforeDelete));

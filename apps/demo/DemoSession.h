@@ -19,7 +19,9 @@
 // sign-in, and only for a hash made with weaker settings: this session's own sign-in has already
 // renewed it, so a later sign-in anywhere finds a current hash and leaves it. Every stored
 // password, even the same one typed again, gets a fresh salt and so a hash of its own: a changed
-// hash is a changed password. The session keeps a digest of the hash, not the hash.
+// hash is a changed password. The session keeps a digest of the hash, not the hash. A password
+// the user changes in this session (the Change Password page) renews the digest at once, so this
+// session goes on while the user's other sessions end.
 #pragma once
 
 #include <functional>
@@ -28,6 +30,7 @@
 #include <string>
 
 #include "apps/demo/Audit.h"
+#include "apps/demo/PooledCommittedStore.h"
 #include "core/SecurityManager.h"
 #include "core/SignInThrottle.h"
 #include "platform/db/SQLiteConnection.h"
@@ -121,6 +124,11 @@ class TDemoSession : public rtl::TComponent {
   // or change that is not audited this way.
   std::optional<Change> RowChange(db::TDataSet& table, bool added) const;
   void Record(const Change& change);
+  // The committed store of this session's manager, on the context's pool; it tells
+  // PasswordStored of the manager's password changes.
+  std::unique_ptr<TPooledCommittedStore> PooledStore(core::TzylSecurityManager& manager);
+  // The signed-in user changed the password here: the digest is renewed and the change recorded.
+  void PasswordStored(const std::string& hash);
 
   DemoContext& FContext;
   core::TzylSecurityManager* FManager = nullptr;  // owned by this; from sign-in on

@@ -8,8 +8,12 @@
 namespace demo {
 
 TPooledCommittedStore::TPooledCommittedStore(core::TzylSecurityManager& manager,
-                                             db::TSQLiteStore& store)
-    : FManager(manager), FStore(store), FTables(core::DefaultTableNames(manager)) {}
+                                             db::TSQLiteStore& store,
+                                             TPasswordStored passwordStored)
+    : FManager(manager),
+      FStore(store),
+      FTables(core::DefaultTableNames(manager)),
+      FPasswordStored(std::move(passwordStored)) {}
 
 template <class F>
 auto TPooledCommittedStore::Ask(F&& question) {
@@ -31,7 +35,12 @@ bool TPooledCommittedStore::RecordSignIn(const std::string& name, const std::str
 }
 
 bool TPooledCommittedStore::StorePasswordHash(const std::string& name, const std::string& hash) {
-  return Ask([&](core::TCommittedStore& store) { return store.StorePasswordHash(name, hash); });
+  const bool stored =
+      Ask([&](core::TCommittedStore& store) { return store.StorePasswordHash(name, hash); });
+  if (stored && FPasswordStored) {
+    FPasswordStored(hash);
+  }
+  return stored;
 }
 
 std::vector<std::string> TPooledCommittedStore::PermissionsOf(const std::string& user) {

@@ -4,6 +4,7 @@
 // connection of their own.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -15,8 +16,12 @@ namespace demo {
 
 class TPooledCommittedStore : public core::TCommittedStore {
  public:
+  // Told the hash once the manager has stored a new password of its signed-in user.
+  using TPasswordStored = std::function<void(const std::string& hash)>;
+
   // `manager` and `store` must outlive this (the manager owns it).
-  TPooledCommittedStore(core::TzylSecurityManager& manager, db::TSQLiteStore& store);
+  TPooledCommittedStore(core::TzylSecurityManager& manager, db::TSQLiteStore& store,
+                        TPasswordStored passwordStored = {});
 
   bool HasName(core::TStoreTable table, const std::string& name) override;
   std::optional<core::TStoredUser> FindUser(const std::string& name) override;
@@ -33,6 +38,7 @@ class TPooledCommittedStore : public core::TCommittedStore {
   core::TzylSecurityManager& FManager;
   db::TSQLiteStore& FStore;
   const std::map<const core::TzylBindary*, std::string> FTables;
+  const TPasswordStored FPasswordStored;
 };
 
 }  // namespace demo

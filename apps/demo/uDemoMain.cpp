@@ -18,6 +18,8 @@ const TMainEntry kMainEntries[] = {
      kSecurityAdministration, &TDemoMainForm::OpenSecuritySettings},
     {"Documents", "Documents", "A sample form whose buttons and boxes follow its form policies.",
      nullptr, &TDemoMainForm::OpenDocuments},
+    {"ChangePassword", "Change Password", "Your own password: the current one, then a new one.",
+     nullptr, &TDemoMainForm::OpenChangePassword},
 };
 
 }  // namespace
@@ -37,8 +39,9 @@ const rtl::TClassInfo& TDemoMainForm::StaticClassInfo() {
 }
 
 void TDemoMainForm::DemoMainFormCreate(rtl::TObject* /*Sender*/) {
+  core::TzylSecurityManager& manager = DemoSessionOf(GetSession()).Manager();
   SecurityDlg = new secdlg::TzylIWSecurityDlg(this);
-  SecurityDlg->SetSecurityManager(&DemoSessionOf(GetSession()).Manager());
+  SecurityDlg->SetSecurityManager(&manager);
   SecurityDlg->SetOnUserAdded(secdlg::TzylUserEvent(this, &TDemoMainForm::SecurityDlgUserAdded));
   SecurityDlg->SetOnUserEdited(secdlg::TzylUserEvent(this, &TDemoMainForm::SecurityDlgUserEdited));
   SecurityDlg->SetOnGroupAdded(secdlg::TzylGroupEvent(this, &TDemoMainForm::SecurityDlgGroupAdded));
@@ -46,6 +49,9 @@ void TDemoMainForm::DemoMainFormCreate(rtl::TObject* /*Sender*/) {
       secdlg::TzylGroupEvent(this, &TDemoMainForm::SecurityDlgGroupEdited));
   SecurityDlg->SetOnGroupDeleted(
       secdlg::TzylGroupEvent(this, &TDemoMainForm::SecurityDlgGroupDeleted));
+  // The session renews its password check and records the change when the manager stores it.
+  ChangePasswordDlg = new changepassword::TzylIWChangePasswordDlg(this);
+  ChangePasswordDlg->SetSecurityManager(&manager);
   for (const TMainEntry& entry : kMainEntries) {
     AddEntry(entry);
   }
@@ -125,6 +131,10 @@ void TDemoMainForm::OpenSecuritySettings() {
 
 void TDemoMainForm::OpenDocuments() {
   GetSession().Show(GetSession().CreateForm<TDemoDocumentsForm>());
+}
+
+void TDemoMainForm::OpenChangePassword() {
+  ChangePasswordDlg->Execute();
 }
 
 void TDemoMainForm::btSignOutClick(rtl::TObject* /*Sender*/) {

@@ -1,7 +1,8 @@
 // The demo's main page, shown only to a signed-in user: a header bar with the product's name, the
 // signed-in user's full name (or user name) and Sign out; below it one entry per thing the user
 // may do, each a button with a line that says what it opens, listed once in kMainEntries and
-// shown only to users who may use it; the line telling what the administration page last did;
+// shown only to users who may use it; the line telling what the administration page or the
+// password change last did;
 // and, for administrators, the newest entries of the audit trail as a table, which the page's
 // events and the session's data sets feed.
 #pragma once
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "change_password/uIWChangePasswordDlg.h"
 #include "platform/web/Containers.h"
 #include "platform/web/Form.h"
 #include "platform/web/Grid.h"
@@ -41,6 +43,7 @@ class TDemoMainForm : public web::TIWAppForm {
   web::TIWGrid* gdAudit = nullptr;
   // Owned by the form; created with it.
   secdlg::TzylIWSecurityDlg* SecurityDlg = nullptr;
+  changepassword::TzylIWChangePasswordDlg* ChangePasswordDlg = nullptr;
 
   void DemoMainFormCreate(rtl::TObject* Sender);
   void DemoMainFormRender(rtl::TObject* Sender);
@@ -56,6 +59,7 @@ class TDemoMainForm : public web::TIWAppForm {
   // What the entries open.
   void OpenSecuritySettings();
   void OpenDocuments();
+  void OpenChangePassword();
 
  private:
   bool MayUse(const TMainEntry& entry) const;

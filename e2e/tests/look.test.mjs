@@ -99,7 +99,8 @@ test('an administrator sees the header, every entry and the audit table, newest 
   assert.equal(header.y, 0);
   assert.equal(header.width, 1280);
   const shown = await entries(page);
-  assert.deepEqual(shown.map((entry) => entry.button), ['Security Settings', 'Documents']);
+  assert.deepEqual(shown.map((entry) => entry.button),
+                   ['Security Settings', 'Documents', 'Change Password']);
   assert.ok(shown.every((entry) => entry.line.length > 20 && entry.adjoins), JSON.stringify(shown));
   assert.equal(await page.locator('#gdAudit').isVisible(), false);  // nothing done yet
   await look(page, 'main-first-desktop');
@@ -143,7 +144,7 @@ test('a user without the administration right sees only the entries for everyone
     await signIn(page, 'erin', userPassword);
     assert.equal(await page.locator('#lbSignedIn').innerText(), 'erin');  // she has no full name
     assert.deepEqual((await entries(page)).map((entry) => [entry.button, entry.adjoins]),
-                     [['Documents', true]]);
+                     [['Documents', true], ['Change Password', true]]);
     assert.equal(await page.locator('#btSecuritySettings').count(), 0);
     // No gap where the hidden entry would be: the first shown entry starts the list.
     const list = await box(page, '#rgEntries');
@@ -192,6 +193,9 @@ async function eachDialog(page, check) {
   await check('form-policy-designer');
   await submit(page, '#btCancel');
   await submit(page, '#btBack');
+  await submit(page, '#btChangePassword');
+  await check('change-password');
+  await submit(page, '#btCancel');
 }
 
 for (const size of Object.keys(windows)) {

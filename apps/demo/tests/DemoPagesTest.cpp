@@ -3,8 +3,9 @@
 // the administration page's events and by its grant and membership changes, shown escaped, the
 // package's pictures on the administration page, the documents form governed by the policies its
 // designer stores, and signing out; and two sessions on one store:
-// a session whose user was removed, disabled or given another password ends at its next request,
-// and the other session's changes never let a stale page write for a user that is gone.
+// a session whose user was removed, disabled or given another password ends at its next request
+// (but not the session in which the user changed it), and the other session's changes never let a
+// stale page write for a user that is gone.
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -231,6 +232,7 @@ TEST_F(Pages, SecuritySettingsAndTheAuditTrailOnlyForHoldersOfTheRight) {
   EXPECT_FALSE(Browser.IsShown("btSecuritySettings"));
   EXPECT_TRUE(Browser.IsShown("btDocuments"));
   EXPECT_FALSE(Browser.IsShown("gdAudit"));
+  EXPECT_TRUE(Browser.IsShown("btChangePassword")) << "every user changes the own password";
   // A forged click does not open the page either.
   auto& main = Browser.ActiveFormAs<TDemoMainForm>();
   main.EntryClick(&Browser.Control<web::TIWButton>("btSecuritySettings"));
@@ -511,6 +513,45 @@ TEST_F(TwoSessions, TheRehashAtSignInEndsNoSession) {
                   {std::string(weak)}),
             0)
       << "the weak hash was renewed";
+}
+
+// The session that changed the password goes on; the user's other sessions end at their next
+// request, and the trail names the change, never the password.
+TEST_F(TwoSessions, AUserChangesTheOwnPasswordAndTheUsersOtherSessionsEnd) {
+  const std::string before = "alice's password", after = "Hj4w-Rp8z-3nTq";
+  SetPassword("alice", before, true);
+  SignIn("alice", before);
+  Other.Open();
+  SignInOn(Other, "alice", before);
+  ASSERT_TRUE(Browser.IsShown("btChangePassword"));
+  Browser.Click("btChangePassword");
+  Browser.Type("edCurrentPassword", before);
+  Browser.Type("edNewPassword", after);
+  Browser.Type("edConfirmPassword", after);
+  Browser.Click("btOK");
+  EXPECT_EQ(SignedInAs(Browser), "Signed in as alice");
+  EXPECT_EQ(Browser.Page().ElementText("lbLastEvent"), "Password changed");
+  EXPECT_EQ(Count("SELECT count(*) FROM audit WHERE administrator = 'alice' AND "
+                  "action = 'Password changed' AND name = ''",
+                  {}),
+            1);
+  EXPECT_EQ(Count("SELECT count(*) FROM audit WHERE name LIKE ?1 OR name LIKE ?2",
+                  {"%" + after + "%", "%" + before + "%"}),
+            0);
+
+  Browser.Open();
+  EXPECT_EQ(SignedInAs(Browser), "Signed in as alice");
+  EXPECT_EQ(Browser.ErrorMessage(), "");
+  Other.Open();
+  EXPECT_NE(Other.Page().FindById("btSignIn"), nullptr);
+  EXPECT_EQ(Other.ErrorMessage(), kSessionEnded);
+
+  Browser.Click("btSignOut");
+  Browser.Open();
+  SignIn("alice", before);
+  EXPECT_EQ(Message(), kSignInFailed);
+  SignIn("alice", after);
+  EXPECT_EQ(SignedInAs(Browser), "Signed in as alice");
 }
 
 TEST_F(TwoSessions, TheOldPasswordOfAChangedAndDisabledUserIsRefusedInASessionThatTriedBefore) {
