@@ -16,10 +16,10 @@ const TMainEntry kMainEntries[] = {
     {"SecuritySettings", "Security Settings",
      "Users and groups, who belongs to which group, and the permissions each holds.",
      kSecurityAdministration, &TDemoMainForm::OpenSecuritySettings},
-    {"Documents", "Documents", "A sample form whose buttons and boxes follow its form policies.",
-     nullptr, &TDemoMainForm::OpenDocuments},
     {"ChangePassword", "Change Password", "Your own password: the current one, then a new one.",
      nullptr, &TDemoMainForm::OpenChangePassword},
+    {"Documents", "Documents", "A sample form whose buttons and boxes follow its form policies.",
+     nullptr, &TDemoMainForm::OpenDocuments},
 };
 
 }  // namespace

@@ -100,7 +100,7 @@ test('an administrator sees the header, every entry and the audit table, newest 
   assert.equal(header.width, 1280);
   const shown = await entries(page);
   assert.deepEqual(shown.map((entry) => entry.button),
-                   ['Security Settings', 'Documents', 'Change Password']);
+                   ['Security Settings', 'Change Password', 'Documents']);
   assert.ok(shown.every((entry) => entry.line.length > 20 && entry.adjoins), JSON.stringify(shown));
   assert.equal(await page.locator('#gdAudit').isVisible(), false);  // nothing done yet
   await look(page, 'main-first-desktop');
@@ -144,11 +144,11 @@ test('a user without the administration right sees only the entries for everyone
     await signIn(page, 'erin', userPassword);
     assert.equal(await page.locator('#lbSignedIn').innerText(), 'erin');  // she has no full name
     assert.deepEqual((await entries(page)).map((entry) => [entry.button, entry.adjoins]),
-                     [['Documents', true], ['Change Password', true]]);
+                     [['Change Password', true], ['Documents', true]]);
     assert.equal(await page.locator('#btSecuritySettings').count(), 0);
     // No gap where the hidden entry would be: the first shown entry starts the list.
     const list = await box(page, '#rgEntries');
-    assert.ok(Math.abs((await box(page, '#rgDocuments')).y - list.y) <= 1);
+    assert.ok(Math.abs((await box(page, '#rgChangePassword')).y - list.y) <= 1);
     assert.equal(await page.locator('#gdAudit').isVisible(), false);
     await look(page, `main-user-${size}`);
     await page.context().close();
@@ -187,6 +187,9 @@ async function eachDialog(page, check) {
   await check('group-editor');
   await submit(page, '#btCancel');
   await submit(page, '#btCloseGroup');
+  await submit(page, '#btChangePassword');
+  await check('change-password');
+  await submit(page, '#btCancel');
   await submit(page, '#btDocuments');
   await check('documents');
   await submit(page, '#btFormPolicy');
