@@ -83,7 +83,10 @@ std::vector<TIWTabPage*> TIWTabControl::GetPages() const {
 }
 
 int TIWTabControl::ShownPage() const {
-  const std::vector<TIWTabPage*> pages = GetPages();
+  return ShownPage(GetPages());
+}
+
+int TIWTabControl::ShownPage(const std::vector<TIWTabPage*>& pages) const {
   const auto count = static_cast<int>(pages.size());
   if (FActivePage >= 0 && FActivePage < count &&
       pages[static_cast<size_t>(FActivePage)]->GetVisible()) {
@@ -123,7 +126,7 @@ TStyle TIWTabControl::TabStripStyle() const {
 
 void TIWTabControl::Render(TRenderContext& context) const {
   const std::vector<TIWTabPage*> pages = GetPages();
-  const int shown = ShownPage();
+  const int shown = ShownPage(pages);
   const bool enabled = context.IsEnabled(*this);
   THtmlWriter& html = context.Html();
   context.OpenControl("div", *this, "iw-tabs", TabStripStyle());
@@ -209,7 +212,7 @@ void TIWTabPage::Render(TRenderContext& context) const {
   context.OpenControl("div", *this, "iw-tabpage", style, false);
   html.Attribute("role", "tabpanel");
   html.Attribute("aria-labelledby", TabId(*tabs, index));
-  const bool shown = static_cast<int>(index) == tabs->ShownPage();
+  const bool shown = static_cast<int>(index) == tabs->ShownPage(pages);
   html.Flag("hidden", !shown);
   context.RenderChildren(this, shown);
   html.Close();

@@ -60,6 +60,8 @@ class TIWTabControl : public TIWContainer {
   // The page shown when rendered: the active page if visible, else the first visible one; -1
   // when no page is visible.
   int ShownPage() const;
+  // The same among `pages`, which GetPages gave: a render asks for the pages once.
+  int ShownPage(const std::vector<TIWTabPage*>& pages) const;
 
   void CheckChild(const TIWControl& control) const override;
   void Render(TRenderContext& context) const override;
