@@ -43,6 +43,7 @@ T Median(std::vector<T> values) {
 }
 
 constexpr int kTurns = 7;
+constexpr int kClickTurns = 51;  // a click is short: more turns for a steady median
 
 // What the server spent on one action of the browser, and what it answered.
 struct TServerFigures {
@@ -191,7 +192,7 @@ void Run(const std::string& dataSet, const std::string& storeDir) {
 
   const std::vector<int> users = HeldTopItems(browser, *form.tvUsers, 2);
   PrintFigures("tree click (median)",
-               MedianFigures(browser, kTurns,
+               MedianFigures(browser, kClickTurns,
                              [&](int turn) {
                                browser.ClickTreeItem("tvUsers",
                                                      users[static_cast<size_t>(turn % 2)]);
