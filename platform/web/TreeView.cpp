@@ -481,6 +481,7 @@ void TIWTreeView::ClearItems() {
   FColors = {clNone};
   FImageSets = {{}};
   FImageClasses = {{}};
+  FPageRules.clear();
   ShapeChanged();
 }
 
@@ -558,6 +559,12 @@ uint8_t TIWTreeView::ImageSetIndex(const std::array<std::string, 3>& urls) {
   });
   if (FImageSets.size() > known) {
     FImageClasses.push_back({ImageClass(urls[0]), ImageClass(urls[1]), ImageClass(urls[2])});
+    for (size_t state = 0; state < urls.size(); ++state) {
+      if (!urls[state].empty()) {
+        FPageRules.push_back("." + FImageClasses.back()[state] +
+                             "::before{background-image:" + CssUrl(urls[state]) + "}");
+      }
+    }
   }
   return static_cast<uint8_t>(index);
 }
@@ -968,14 +975,7 @@ void TIWTreeView::Render(TRenderContext& context) const {
 }
 
 void TIWTreeView::AddPageRules(std::set<std::string>& rules) const {
-  for (size_t set = 1; set < FImageSets.size(); ++set) {
-    for (size_t state = 0; state < 3; ++state) {
-      if (!FImageSets[set][state].empty()) {
-        rules.insert("." + FImageClasses[set][state] +
-                     "::before{background-image:" + CssUrl(FImageSets[set][state]) + "}");
-      }
-    }
-  }
+  rules.insert(FPageRules.begin(), FPageRules.end());
 }
 
 bool TIWTreeView::AcceptsValue(std::string_view value) const {

@@ -242,7 +242,8 @@ class TIWTreeView : public TIWControl {
   std::vector<TColor> FColors{clNone};
   std::vector<std::array<std::string, 3>> FImageSets{{}};
   std::vector<std::array<std::string, 3>> FImageClasses{{}};  // the style sheet's class of each
-  std::set<int> FOpen;                                        // identities of the expanded items
+  std::vector<std::string> FPageRules;  // the style sheet's rule of each picture of the sets
+  std::set<int> FOpen;                  // identities of the expanded items
   int FNextId = 1;
   int FSelectedId = 0;
   std::string FSelectedItemName;
