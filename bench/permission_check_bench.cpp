@@ -23,6 +23,7 @@
 #include "apps/demo/PooledCommittedStore.h"
 #include "core/DefaultStore.h"
 #include "core/Passwords.h"
+#include "platform/db/SQLiteConnection.h"
 #include "platform/db/SQLiteStore.h"
 #include "platform/db/SqlStatement.h"
 

@@ -4,7 +4,7 @@
 #include "core/FormPolicy.h"
 #include "core/SecurityManager.h"
 #include "core/Transaction.h"
-#include "platform/db/SQLiteTable.h"
+#include "platform/db/Connection.h"
 #include "platform/rtl/ClassBuilder.h"
 
 namespace core {
@@ -177,7 +177,7 @@ void TzylBindary::AppendRow(TColumnValues values, TNamedRows refersTo) {
 void TzylBindary::RethrowNamingWhatIsGone(TNamedRows refersTo) const {
   try {
     throw;
-  } catch (const db::ESQLiteError& e) {
+  } catch (const db::ESqlError& e) {
     if (!e.ViolatesForeignKey()) {
       throw;
     }
@@ -280,13 +280,12 @@ void RestoreActive(db::TDataSet& dataSet, bool wasActive) {
   }
 }
 
-// Runs `write` as one transaction on the SQLite connection of `dataSet`, when it has one and the
+// Runs `write` as one transaction on the connection of `dataSet`, when it has one and the
 // host has no transaction open; after a rollback the data set is closed, since it still shows
 // the rows posted inside. Other data sets write as they always do.
 template <class F>
 void WriteAtomically(db::TDataSet& dataSet, F&& write) {
-  auto* table = dynamic_cast<db::TSQLiteTable*>(&dataSet);
-  db::TSQLiteConnection* connection = table != nullptr ? table->GetConnection() : nullptr;
+  db::TConnection* connection = dataSet.StorageConnection();
   if (connection == nullptr || connection->InTransaction()) {
     write();
     return;

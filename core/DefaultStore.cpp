@@ -1,5 +1,5 @@
 // The default store's layout, written once as a table of columns and used both to create the
-// SQLite tables and to define the in-memory ones.
+// tables of a database and to define the in-memory ones.
 #include "core/DefaultStore.h"
 
 #include <algorithm>
@@ -7,11 +7,11 @@
 #include <map>
 #include <optional>
 
-#include "core/SQLiteCommittedStore.h"
+#include "core/SqlCommittedStore.h"
 #include "core/Transaction.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataSet.h"
-#include "platform/db/SQLiteTable.h"
+#include "platform/db/SQLiteConnection.h"
 #include "platform/db/SqlStatement.h"
 
 namespace core {
@@ -108,9 +108,11 @@ bool HasOwners(const Table& table) {
                      [](const Column& c) { return c.Owner.has_value(); });
 }
 
-// CREATE TABLE for `table` under the name `name`.
-std::string CreateStatement(const Table& table, std::string_view name) {
-  std::string sql = "CREATE TABLE " + db::QuoteIdentifier(name) + " (";
+// CREATE TABLE for `table` under the name `name`, its columns after `identity` (the row identity's
+// column definition, if any).
+std::string CreateStatement(const Table& table, std::string_view name,
+                            const std::string& identity = {}) {
+  std::string sql = "CREATE TABLE " + db::QuoteIdentifier(name) + " (" + identity;
   for (size_t i = 0; i < table.Columns.size(); ++i) {
     const Column& column = table.Columns[i];
     sql += (i > 0 ? ", " : "") + db::QuoteIdentifier(column.Name) + " " + column.Declaration;
@@ -131,20 +133,10 @@ std::string CreateIndexStatement(const Table& table, const char* column) {
          db::QuoteIdentifier(table.Name) + " (" + db::QuoteIdentifier(column) + ")";
 }
 
-bool Exists(db::TSQLiteConnection& connection, const char* sql, const std::string& name) {
-  db::SqlStatement query(connection, sql);
-  query.Bind(1, name);
-  return query.Step();
-}
-
-bool TableExists(db::TSQLiteConnection& connection, const std::string& name) {
-  return Exists(connection, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", name);
-}
-
-// A table of grants or memberships made before they had foreign keys.
+// A table of grants or memberships that a SQLite store made before they had foreign keys.
 bool IsOlderLayout(db::TSQLiteConnection& connection, const Table& table) {
-  return HasOwners(table) && TableExists(connection, table.Name) &&
-         !Exists(connection, "SELECT 1 FROM pragma_foreign_key_list(?1)", table.Name);
+  return HasOwners(table) && connection.TableExists(table.Name) &&
+         connection.Query("SELECT 1 FROM pragma_foreign_key_list(?1)", {table.Name}).empty();
 }
 
 bool NeedsUpgrade(db::TSQLiteConnection& connection) {
@@ -242,15 +234,16 @@ void Upgrade(db::TSQLiteConnection& connection, TDefaultStoreReport& report) {
   RestoreForeignKeys(connection);
 }
 
-void Create(db::TSQLiteConnection& connection, const std::function<void()>& fillNewStore,
+void Create(db::TConnection& connection, const std::function<void()>& fillNewStore,
             TDefaultStoreReport& report) {
   InOneTransaction(connection, [&] {
+    connection.LockSchema();
     report.Created = std::none_of(Layout().begin(), Layout().end(), [&](const Table& table) {
-      return TableExists(connection, table.Name);
+      return connection.TableExists(table.Name);
     });
     for (const Table& table : Layout()) {
-      if (!TableExists(connection, table.Name)) {
-        connection.ExecSQL(CreateStatement(table, table.Name));
+      if (!connection.TableExists(table.Name)) {
+        connection.ExecSQL(CreateStatement(table, table.Name, connection.IdentityColumn()));
       }
       for (const char* column : table.Indexed) {
         connection.ExecSQL(CreateIndexStatement(table, column));
@@ -274,27 +267,25 @@ void BindTables(TzylSecurityManager& manager, rtl::TComponent& owner,
 
 }  // namespace
 
-TDefaultStoreReport CreateDefaultStore(db::TSQLiteConnection& connection,
+TDefaultStoreReport CreateDefaultStore(db::TConnection& connection,
                                        const std::function<void()>& fillNewStore) {
   TDefaultStoreReport report;
-  // A first look without the lock spares every later start the switching of foreign keys.
-  if (NeedsUpgrade(connection)) {
-    Upgrade(connection, report);
+  // Only SQLite stores are old enough to have the older layout. A first look without the lock
+  // spares every later start the switching of foreign keys.
+  auto* sqlite = dynamic_cast<db::TSQLiteConnection*>(&connection);
+  if (sqlite != nullptr && NeedsUpgrade(*sqlite)) {
+    Upgrade(*sqlite, report);
   }
   Create(connection, fillNewStore, report);
   return report;
 }
 
-void BindDefaultStore(TzylSecurityManager& manager, db::TSQLiteConnection& connection,
+void BindDefaultStore(TzylSecurityManager& manager, db::TConnection& connection,
                       rtl::TComponent& owner) {
-  BindTables(manager, owner, [&](const Table& table) -> db::TDataSet* {
-    auto* dataSet = new db::TSQLiteTable(&owner);
-    dataSet->SetConnection(&connection);
-    dataSet->SetTableName(table.Name);
-    return dataSet;
-  });
+  BindTables(manager, owner,
+             [&](const Table& table) { return connection.NewTable(&owner, table.Name); });
   manager.SetCommittedStore(
-      std::make_unique<TSQLiteCommittedStore>(manager, connection, DefaultTableNames(manager)));
+      std::make_unique<TSqlCommittedStore>(manager, connection, DefaultTableNames(manager)));
 }
 
 std::map<const TzylBindary*, std::string> DefaultTableNames(TzylSecurityManager& manager) {

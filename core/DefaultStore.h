@@ -21,7 +21,9 @@
 // group_grants(permission) and memberships("group"), which the cascades and the look-ups by
 // permission and by group need.
 //
-// The in-memory layout has the same tables and columns without the foreign keys.
+// On PostgreSQL each table also has the row identity its data sets know records by, "id" bigint
+// GENERATED ALWAYS AS IDENTITY (SQLite's tables have their rowid). The in-memory layout has the
+// same tables and columns without the foreign keys.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +32,7 @@
 #include <string>
 
 #include "core/SecurityManager.h"
-#include "platform/db/SQLiteConnection.h"
+#include "platform/db/Connection.h"
 
 namespace core {
 
@@ -50,20 +52,21 @@ struct TDefaultStoreReport {
 // finds the store new again. A store of the older layout is upgraded in place, in one
 // transaction of its own: grants and memberships are rebuilt with their foreign keys, keeping
 // their rows but those naming what no longer exists (counted in the report). Missing tables and
-// indexes are added. Each step takes the store's write lock (waiting up to the connection's busy
-// timeout for another connection, perhaps another process, doing the same) and looks at the
+// indexes are added. Each step takes the store's write lock (TConnection::LockSchema: on SQLite
+// waiting up to the connection's busy timeout for another connection, perhaps another process,
+// doing the same; on PostgreSQL an advisory lock) and looks at the
 // store again once it holds it, so concurrent starts create and upgrade a store once.
-TDefaultStoreReport CreateDefaultStore(db::TSQLiteConnection& connection,
+TDefaultStoreReport CreateDefaultStore(db::TConnection& connection,
                                        const std::function<void()>& fillNewStore = {});
 
-// The default layout's table of each of the manager's six bindaries, as TSQLiteCommittedStore
+// The default layout's table of each of the manager's six bindaries, as TSqlCommittedStore
 // takes them.
 std::map<const TzylBindary*, std::string> DefaultTableNames(TzylSecurityManager& manager);
 
 // Creates, owned by `owner`, a data set and a data source per table on `connection` and binds the
 // manager's six bindaries to them. The data sets stay closed until used. The manager gets a
 // committed store that asks `connection` itself.
-void BindDefaultStore(TzylSecurityManager& manager, db::TSQLiteConnection& connection,
+void BindDefaultStore(TzylSecurityManager& manager, db::TConnection& connection,
                       rtl::TComponent& owner);
 
 // The same layout in memory, empty: for tests and small hosts.

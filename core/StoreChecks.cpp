@@ -4,7 +4,7 @@
 #include "core/NameRules.h"
 #include "core/SecurityManager.h"
 #include "core/Unicode.h"
-#include "platform/db/SQLiteConnection.h"
+#include "platform/db/Connection.h"
 
 namespace core {
 namespace {
@@ -119,8 +119,8 @@ const std::vector<TTableChecks>& StoreTableChecks() {
 }
 
 bool IsDuplicateRefusal(const db::EDatabaseError& refusal) {
-  const auto* sqlite = dynamic_cast<const db::ESQLiteError*>(&refusal);
-  return sqlite != nullptr && sqlite->ViolatesUniqueness();
+  const auto* sql = dynamic_cast<const db::ESqlError*>(&refusal);
+  return sql != nullptr && sql->ViolatesUniqueness();
 }
 
 }  // namespace core

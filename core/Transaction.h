@@ -1,14 +1,14 @@
-// One transaction of the store's own on a SQLite connection, shared by the store's sources.
+// One transaction of the store's own on a connection, shared by the store's sources.
 #pragma once
 
-#include "platform/db/SQLiteConnection.h"
+#include "platform/db/Connection.h"
 
 namespace core {
 
 // Runs `work` as one transaction holding the write lock: committed when it returns, rolled back
 // when it raises.
 template <class F>
-void InOneTransaction(db::TSQLiteConnection& connection, F&& work) {
+void InOneTransaction(db::TConnection& connection, F&& work) {
   connection.StartTransaction();
   try {
     work();

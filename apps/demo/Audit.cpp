@@ -1,34 +1,46 @@
 // The audit table and its reads and writes.
 #include "apps/demo/Audit.h"
 
-#include "platform/db/SqlStatement.h"
+#include <ctime>
 
 namespace demo {
+namespace {
 
-void CreateAuditTable(db::TSQLiteConnection& connection) {
-  connection.ExecSQL(
-      "CREATE TABLE IF NOT EXISTS audit (id INTEGER PRIMARY KEY, at TEXT NOT NULL, "
-      "administrator TEXT NOT NULL, action TEXT NOT NULL, name TEXT NOT NULL)");
+// The current time in UTC, as the trail stores it.
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[24];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+}  // namespace
+
+void CreateAuditTable(db::TConnection& connection) {
+  connection.ExecSQL("CREATE TABLE IF NOT EXISTS audit (" + connection.IdentityColumn() +
+                     "at TEXT NOT NULL, administrator TEXT NOT NULL, action TEXT NOT NULL, "
+                     "name TEXT NOT NULL)");
 }
 
 void AuditTrail::Append(const std::string& administrator, const std::string& action,
                         const std::string& name) {
   FStore.Borrow()->ExecSQL(
-      "INSERT INTO audit (at, administrator, action, name) "
-      "VALUES (datetime('now'), ?1, ?2, ?3)",
-      {administrator, action, name});
+      "INSERT INTO audit (at, administrator, action, name) VALUES (?1, ?2, ?3, ?4)",
+      {UtcNow(), administrator, action, name});
 }
 
 std::vector<AuditEntry> AuditTrail::Latest(int count) {
-  // By id, not time: entries of the same second keep their order.
+  // By row identity, not time: entries of the same second keep their order.
   const db::TSQLiteStore::TLease connection = FStore.Borrow();
-  db::SqlStatement latest(
-      *connection, "SELECT at, administrator, action, name FROM audit ORDER BY id DESC LIMIT ?1");
-  latest.Bind(1, count);
+  const db::TRows rows =
+      connection->Query("SELECT at, administrator, action, name FROM audit ORDER BY " +
+                            connection->RowIdentity() + " DESC LIMIT ?1",
+                        {count});
   std::vector<AuditEntry> entries;
-  while (latest.Step()) {
-    entries.push_back(
-        {latest.ColumnText(0), latest.ColumnText(1), latest.ColumnText(2), latest.ColumnText(3)});
+  for (const std::vector<rtl::Variant>& row : rows) {
+    entries.push_back({row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString()});
   }
   return entries;
 }

@@ -14,7 +14,7 @@
 namespace demo {
 
 // Creates the audit table when it does not exist yet.
-void CreateAuditTable(db::TSQLiteConnection& connection);
+void CreateAuditTable(db::TConnection& connection);
 
 struct AuditEntry {
   std::string Time;  // "YYYY-MM-DD HH:MM:SS", UTC

@@ -12,7 +12,7 @@
 #include "apps/demo/DemoError.h"
 #include "core/DefaultStore.h"
 #include "core/Passwords.h"
-#include "platform/db/SqlStatement.h"
+#include "platform/db/SQLiteConnection.h"
 #include "platform/web/Random.h"
 
 namespace demo {
@@ -24,7 +24,7 @@ using TRows = std::vector<std::vector<std::string>>;
 
 const char* const kInsertUser =
     "INSERT INTO users (username, full_name, password, access_count, created_date, created_time, "
-    "enabled) VALUES (?1, ?2, ?3, 0, date('now'), time('now'), 1)";
+    "enabled) VALUES (?1, ?2, ?3, 0, CURRENT_DATE, CURRENT_TIME, TRUE)";
 const char* const kInsertGroup = "INSERT INTO groups (name, description) VALUES (?1, ?2)";
 const char* const kInsertPermission = "INSERT INTO permissions (name) VALUES (?1)";
 const char* const kInsertUserGrant =
@@ -34,20 +34,17 @@ const char* const kInsertGroupGrant =
 const char* const kInsertMembership =
     "INSERT INTO memberships (username, \"group\") VALUES (?1, ?2)";
 
-// Runs `insert` once with `fields` bound to ?1, ?2, ...; parameters left over stay Null.
-void InsertRow(db::SqlStatement& insert, const std::vector<std::string>& fields) {
-  insert.Reset();
-  for (size_t i = 0; i < fields.size(); ++i) {
-    insert.Bind(static_cast<int>(i) + 1, fields[i]);
-  }
-  insert.Step();
+// Runs `insert` once with `fields` bound to ?1, ?2, ...; parameters left over stay Null. Kept
+// prepared: preparing per row would cost more than the insert.
+void InsertRow(db::TConnection& connection, const char* insert,
+               const std::vector<std::string>& fields) {
+  connection.Query(insert, std::vector<rtl::Variant>(fields.begin(), fields.end()),
+                   db::TPreparation::Kept);
 }
 
-// Prepares `sql` once and runs it for each of `rows`.
-void InsertRows(db::TSQLiteConnection& connection, const char* sql, const TRows& rows) {
-  db::SqlStatement insert(connection, sql);
+void InsertRows(db::TConnection& connection, const char* sql, const TRows& rows) {
   for (const auto& row : rows) {
-    InsertRow(insert, row);
+    InsertRow(connection, sql, row);
   }
 }
 
@@ -71,16 +68,13 @@ const std::vector<ImportFile>& ImportFiles() {
   return files;
 }
 
-size_t ImportOne(db::TSQLiteConnection& connection, const ImportFile& spec,
-                 const std::string& dir) {
+size_t ImportOne(db::TConnection& connection, const ImportFile& spec, const std::string& dir) {
   const std::string path = (fs::path(dir) / spec.Name).string();
-  // One preparation for the whole file: preparing per row would cost more than the insert.
-  db::SqlStatement insert(connection, spec.Insert);
   size_t rows = 0;
   ReadCsvFile(path, spec.Columns, [&](const std::vector<std::string>& fields) {
     try {
-      InsertRow(insert, fields);
-    } catch (const db::ESQLiteError& e) {
+      InsertRow(connection, spec.Insert, fields);
+    } catch (const db::ESqlError& e) {
       const std::string where = path + ", record " + std::to_string(rows + 1) + ": ";
       if (e.ViolatesForeignKey()) {
         throw DemoError(where + "it names a user, group or permission that the data set does " +
@@ -94,10 +88,8 @@ size_t ImportOne(db::TSQLiteConnection& connection, const ImportFile& spec,
   return rows;
 }
 
-bool HasUser(db::TSQLiteConnection& connection, const std::string& name) {
-  db::SqlStatement query(connection, "SELECT 1 FROM users WHERE username = ?1");
-  query.Bind(1, name);
-  return query.Step();
+bool HasUser(db::TConnection& connection, const std::string& name) {
+  return !connection.Query("SELECT 1 FROM users WHERE username = ?1", {name}).empty();
 }
 
 // How long a start waits for another start on the same store that is filling it.
@@ -132,14 +124,14 @@ std::string StorePath(const std::string& dataDir) {
   return (fs::path(dataDir) / "security.db").string();
 }
 
-void SeedSampleData(db::TSQLiteConnection& connection) {
+void SeedSampleData(db::TConnection& connection) {
   // Two fields a row: the password (?3) stays NULL.
   InsertRows(connection, kInsertUser,
              {{"alice", "Alice Archer"},
               {"bob", "Bob Baker"},
               {"carol", "Carol Clark"},
               {"dave", "Dave Dawson"}});
-  connection.ExecSQL("UPDATE users SET enabled = 0 WHERE username = ?1", {"dave"});
+  connection.ExecSQL("UPDATE users SET enabled = FALSE WHERE username = ?1", {"dave"});
   InsertRows(connection, kInsertGroup,
              {{"Editors", "Write and read the documents"}, {"Readers", "Read the documents"}});
   InsertRows(connection, kInsertPermission,
@@ -155,7 +147,7 @@ void SeedSampleData(db::TSQLiteConnection& connection) {
       {{"alice", "Editors"}, {"bob", "Readers"}, {"carol", "Readers"}, {"carol", "Editors"}});
 }
 
-ImportCounts ImportDataSet(db::TSQLiteConnection& connection, const std::string& dir) {
+ImportCounts ImportDataSet(db::TConnection& connection, const std::string& dir) {
   ImportCounts counts;
   for (const ImportFile& spec : ImportFiles()) {
     counts.*spec.Count = ImportOne(connection, spec, dir);
@@ -163,7 +155,7 @@ ImportCounts ImportDataSet(db::TSQLiteConnection& connection, const std::string&
   return counts;
 }
 
-void AddAdministrator(db::TSQLiteConnection& connection, const std::string& password) {
+void AddAdministrator(db::TConnection& connection, const std::string& password) {
   if (HasUser(connection, kAdministrator)) {
     throw DemoError(std::string("The data set's users.csv already has a user named ") +
                     kAdministrator + "; the demo adds its administrator under that name");
@@ -171,12 +163,14 @@ void AddAdministrator(db::TSQLiteConnection& connection, const std::string& pass
   InsertRows(connection, kInsertUser,
              {{kAdministrator, "Administrator", core::HashPassword(password)}});
   // A data set may bring the group, the permission or the grant already.
-  InsertRows(connection, "INSERT OR IGNORE INTO groups (name, description) VALUES (?1, ?2)",
+  InsertRows(connection,
+             "INSERT INTO groups (name, description) VALUES (?1, ?2) ON CONFLICT DO NOTHING",
              {{kAdministratorsGroup, "Administer the security store"}});
-  InsertRows(connection, "INSERT OR IGNORE INTO permissions (name) VALUES (?1)",
+  InsertRows(connection, "INSERT INTO permissions (name) VALUES (?1) ON CONFLICT DO NOTHING",
              {{kSecurityAdministration}});
   InsertRows(connection,
-             "INSERT OR IGNORE INTO group_grants (\"group\", permission) VALUES (?1, ?2)",
+             "INSERT INTO group_grants (\"group\", permission) VALUES (?1, ?2) ON CONFLICT DO "
+             "NOTHING",
              {{kAdministratorsGroup, kSecurityAdministration}});
   InsertRows(connection, kInsertMembership, {{kAdministrator, kAdministratorsGroup}});
 }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/db/SQLiteConnection.h"
+#include "platform/db/Connection.h"
 
 namespace demo {
 
@@ -23,7 +23,7 @@ std::string StorePath(const std::string& dataDir);
 
 // Adds the sample users, groups, permissions, grants and memberships listed in the README.
 // Sample users have no password, so only the administrator can sign in until one is set.
-void SeedSampleData(db::TSQLiteConnection& connection);
+void SeedSampleData(db::TConnection& connection);
 
 // Rows read by ImportDataSet, per file.
 struct ImportCounts {
@@ -39,12 +39,12 @@ struct ImportCounts {
 // memberships.csv from `dir` (each with its header line). Imported users are enabled and have no
 // password. Raises DemoError naming the file and line of the first row that does not fit,
 // including a second row with a name already taken.
-ImportCounts ImportDataSet(db::TSQLiteConnection& connection, const std::string& dir);
+ImportCounts ImportDataSet(db::TConnection& connection, const std::string& dir);
 
 // Adds the administrator with `password` (hashed), the group Administrators with its permission,
 // and the membership, keeping those of the three that a data set already brought. Raises
 // DemoError when a user named admin already exists.
-void AddAdministrator(db::TSQLiteConnection& connection, const std::string& password);
+void AddAdministrator(db::TConnection& connection, const std::string& password);
 
 // What PrepareStore did.
 struct StoreSetup {

@@ -2,7 +2,7 @@
 #include "apps/demo/PooledCommittedStore.h"
 
 #include "core/DefaultStore.h"
-#include "core/SQLiteCommittedStore.h"
+#include "core/SqlCommittedStore.h"
 #include "platform/db/SQLiteConnection.h"
 
 namespace demo {
@@ -18,7 +18,7 @@ TPooledCommittedStore::TPooledCommittedStore(core::TzylSecurityManager& manager,
 template <class F>
 auto TPooledCommittedStore::Ask(F&& question) {
   const db::TSQLiteStore::TLease connection = FStore.Borrow();
-  core::TSQLiteCommittedStore store(FManager, *connection, FTables);
+  core::TSqlCommittedStore store(FManager, *connection, FTables);
   return question(store);
 }
 

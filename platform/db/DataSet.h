@@ -76,6 +76,7 @@ struct TBookmark {
   friend bool operator==(const TBookmark&, const TBookmark&) = default;
 };
 
+class TConnection;
 class TDataSet;
 using TDataSetNotifyEvent = rtl::TEvent<TDataSet*>;
 
@@ -186,6 +187,8 @@ class TDataSet : public rtl::TComponent {
   // it does not: costs next to nothing then, needs no open data set, reads no records. A host
   // that keeps something it computed from the table compares it to know when to compute again.
   virtual uint64_t GetStorageVersion() = 0;
+  // The connection the data set stores through; null for one that keeps its records itself.
+  virtual TConnection* StorageConnection() const { return nullptr; }
 
   TBookmark GetBookmark() const;
   // Raises "Record not found" for a bookmark whose record no longer exists.

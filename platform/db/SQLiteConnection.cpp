@@ -11,25 +11,11 @@
 #include <atomic>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/SQLiteTable.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/rtl/ClassBuilder.h"
 
 namespace db {
-
-std::string QuoteIdentifier(std::string_view name) {
-  if (name.find('\0') != std::string_view::npos) {
-    throw EDatabaseError("A name cannot hold a NUL character");
-  }
-  std::string quoted = "\"";
-  for (char c : name) {
-    quoted += c;
-    if (c == '"') {
-      quoted += '"';
-    }
-  }
-  quoted += '"';
-  return quoted;
-}
 
 bool ESQLiteError::ViolatesForeignKey() const {
   return FExtendedCode == SQLITE_CONSTRAINT_FOREIGNKEY;
@@ -41,7 +27,7 @@ bool ESQLiteError::ViolatesUniqueness() const {
 
 const rtl::TClassInfo& TSQLiteConnection::StaticClassInfo() {
   static const rtl::TClassInfo info =
-      rtl::TClassBuilder<TSQLiteConnection, rtl::TComponent>("TSQLiteConnection")
+      rtl::TClassBuilder<TSQLiteConnection, TConnection>("TSQLiteConnection")
           .Property("DatabaseName", &TSQLiteConnection::GetDatabaseName,
                     &TSQLiteConnection::SetDatabaseName)
           .Property("BusyTimeout", &TSQLiteConnection::GetBusyTimeout,
@@ -52,7 +38,7 @@ const rtl::TClassInfo& TSQLiteConnection::StaticClassInfo() {
   return info;
 }
 
-TSQLiteConnection::TSQLiteConnection(rtl::TComponent* owner) : rtl::TComponent(owner) {}
+TSQLiteConnection::TSQLiteConnection(rtl::TComponent* owner) : TConnection(owner) {}
 
 TSQLiteConnection::~TSQLiteConnection() {
   Close();
@@ -101,24 +87,6 @@ void TSQLiteConnection::SetBusyTimeout(int value) {
   FBusyTimeout = std::max(value, 0);
   if (GetConnected()) {
     sqlite3_busy_timeout(FDatabase, FBusyTimeout);
-  }
-}
-
-void TSQLiteConnection::SetConnected(bool value) {
-  if (HasState(rtl::csLoading)) {
-    FStreamedConnected = value;
-  } else if (value) {
-    Open();
-  } else {
-    Close();
-  }
-}
-
-void TSQLiteConnection::Loaded() {
-  rtl::TComponent::Loaded();
-  if (FStreamedConnected) {
-    FStreamedConnected = false;
-    Open();
   }
 }
 
@@ -203,10 +171,7 @@ void TSQLiteConnection::Close() {
   if (!GetConnected()) {
     return;
   }
-  const std::vector<TDataSet*> dataSets = FDataSets;
-  for (TDataSet* dataSet : dataSets) {
-    dataSet->Close();
-  }
+  CloseDataSets();
   // Every other statement is finalized by its owner's scope, so the handle closes at once.
   FinalizeKept();
   FWalIndex = nullptr;
@@ -278,6 +243,37 @@ void TSQLiteConnection::ExecSQL(std::string_view sql, const std::vector<rtl::Var
   }
 }
 
+TRows TSQLiteConnection::Query(std::string_view sql, const std::vector<rtl::Variant>& params,
+                               TPreparation preparation) {
+  SqlStatement statement(*this, sql, preparation);
+  for (size_t i = 0; i < params.size(); ++i) {
+    statement.Bind(static_cast<int>(i) + 1, params[i]);
+  }
+  TRows rows;
+  while (statement.Step()) {
+    std::vector<rtl::Variant>& row = rows.emplace_back();
+    for (int column = 0; column < statement.ColumnCount(); ++column) {
+      row.push_back(statement.Column(column));
+    }
+  }
+  return rows;
+}
+
+bool TSQLiteConnection::TableExists(const std::string& table) {
+  return !Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", {table}).empty();
+}
+
+uint64_t TSQLiteConnection::TableVersion(const std::string& table) {
+  return Store().TableVersion(*this, table);
+}
+
+TDataSet* TSQLiteConnection::NewTable(rtl::TComponent* owner, const std::string& table) {
+  auto* dataSet = new TSQLiteTable(owner);
+  dataSet->SetConnection(this);
+  dataSet->SetTableName(table);
+  return dataSet;
+}
+
 void TSQLiteConnection::StartTransaction() {
   Run("BEGIN IMMEDIATE");
 }
@@ -304,15 +300,6 @@ void TSQLiteConnection::RollBack(bool savepoint) {
                nullptr, nullptr);
 }
 
-void TSQLiteConnection::CatchUp() {
-  const std::vector<TDataSet*> dataSets = FDataSets;
-  for (TDataSet* dataSet : dataSets) {
-    if (dataSet->GetActive()) {
-      dataSet->Refresh();
-    }
-  }
-}
-
 std::optional<uint64_t> TSQLiteConnection::CommitStamp() {
   // SQLite's WAL index (documented for its unix VFS) starts with a header whose first word is the
   // format's version and whose third counts the transactions committed; the fifth is the last
@@ -335,43 +322,11 @@ std::optional<uint64_t> TSQLiteConnection::CommitStamp() {
   return stamp;
 }
 
-void TSQLiteConnection::FailNthCall(int n) {
-  FFaultCountdown = std::max(n, 0);
-  FFaultFired = false;
-}
-
-bool TSQLiteConnection::ShouldFail() {
-  if (FFaultCountdown > 0 && --FFaultCountdown == 0) {
-    FFaultFired = true;
-    return true;
-  }
-  return false;
-}
-
 void TSQLiteConnection::Raise(int rc, bool injected) const {
   if (injected || FDatabase == nullptr) {
     throw ESQLiteError(sqlite3_errstr(rc), rc);
   }
   throw ESQLiteError(sqlite3_errmsg(FDatabase), sqlite3_extended_errcode(FDatabase));
-}
-
-void TSQLiteConnection::AttachDataSet(TDataSet* dataSet) {
-  if (std::find(FDataSets.begin(), FDataSets.end(), dataSet) == FDataSets.end()) {
-    FDataSets.push_back(dataSet);
-    dataSet->FreeNotification(this);
-  }
-}
-
-void TSQLiteConnection::DetachDataSet(TDataSet* dataSet) {
-  FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), dataSet), FDataSets.end());
-  dataSet->RemoveFreeNotification(this);
-}
-
-void TSQLiteConnection::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  rtl::TComponent::Notification(component, operation);
-  if (operation == rtl::TOperation::opRemove) {
-    FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), component), FDataSets.end());
-  }
 }
 
 }  // namespace db

@@ -25,16 +25,6 @@ std::string JoinQuoted(const std::vector<std::string>& names, const std::vector<
   return list;
 }
 
-std::vector<int> AssignedFields(const std::vector<bool>& assigned) {
-  std::vector<int> fields;
-  for (size_t i = 0; i < assigned.size(); ++i) {
-    if (assigned[i]) {
-      fields.push_back(static_cast<int>(i));
-    }
-  }
-  return fields;
-}
-
 std::string Placeholders(size_t count) {
   std::string list;
   for (size_t i = 1; i <= count; ++i) {
@@ -53,52 +43,7 @@ const rtl::TClassInfo& TSQLiteTable::StaticClassInfo() {
   return info;
 }
 
-TSQLiteTable::TSQLiteTable(rtl::TComponent* owner) : TDataSet(owner) {}
-
-TSQLiteTable::~TSQLiteTable() {
-  if (FConnection != nullptr) {
-    FConnection->DetachDataSet(this);
-  }
-}
-
-void TSQLiteTable::SetConnection(TSQLiteConnection* value) {
-  if (value == FConnection) {
-    return;
-  }
-  CheckInactive();
-  if (FConnection != nullptr) {
-    FConnection->DetachDataSet(this);
-  }
-  FConnection = value;
-  if (FConnection != nullptr) {
-    FConnection->AttachDataSet(this);
-  }
-}
-
-void TSQLiteTable::SetTableName(const std::string& value) {
-  if (value != FTableName) {
-    CheckInactive();
-    FTableName = value;
-  }
-}
-
-void TSQLiteTable::Notification(rtl::TComponent* component, rtl::TOperation operation) {
-  TDataSet::Notification(component, operation);
-  if (operation == rtl::TOperation::opRemove && component == FConnection) {
-    Close();
-    FConnection = nullptr;
-  }
-}
-
-TSQLiteConnection& TSQLiteTable::RequireConnection() const {
-  if (FConnection == nullptr) {
-    throw EDatabaseError("The table has no Connection");
-  }
-  if (FTableName.empty()) {
-    throw EDatabaseError("The table has no TableName");
-  }
-  return *FConnection;
-}
+TSQLiteTable::TSQLiteTable(rtl::TComponent* owner) : TConnectedTable(owner) {}
 
 void TSQLiteTable::UpdateFieldDefs() {
   detail::TableShape shape = detail::TableShape::Read(RequireConnection(), FTableName);
@@ -193,7 +138,7 @@ detail::RowSetPtr TSQLiteTable::Write(const std::string& sql, const std::vector<
 
 detail::RowSetPtr TSQLiteTable::InsertStored(TRecordData& record,
                                              const std::vector<bool>& assigned) {
-  const std::vector<int> fields = AssignedFields(assigned);
+  const std::vector<int> fields = ChosenFields(assigned);
   const std::string target = QuoteIdentifier(FTableName);
   const std::string sql =
       fields.empty()
@@ -205,7 +150,7 @@ detail::RowSetPtr TSQLiteTable::InsertStored(TRecordData& record,
 
 detail::RowSetPtr TSQLiteTable::UpdateStored(TRecordData& record, const TRecordData& old,
                                              const std::vector<bool>& changed) {
-  const std::vector<int> fields = AssignedFields(changed);
+  const std::vector<int> fields = ChosenFields(changed);
   std::vector<Variant> params = FShape.StorageValues(record, fields);
   params.emplace_back(record.StorageKey);
   const std::string sql = "UPDATE " + QuoteIdentifier(FTableName) + " SET " +
@@ -218,12 +163,8 @@ detail::RowSetPtr TSQLiteTable::UpdateStored(TRecordData& record, const TRecordD
 detail::RowSetPtr TSQLiteTable::DeleteStored(const TRecordData& record) {
   const std::string sql = "DELETE FROM " + QuoteIdentifier(FTableName) + " WHERE " + FShape.RowId +
                           " = ?1 RETURNING " + FShape.ResultList;
-  std::vector<int> every(FShape.Columns.size());
-  for (size_t i = 0; i < every.size(); ++i) {
-    every[i] = static_cast<int>(i);
-  }
   TRecordData stored;
-  return Write(sql, {Variant(record.StorageKey)}, &record, every, true, stored);
+  return Write(sql, {Variant(record.StorageKey)}, &record, EveryField(), true, stored);
 }
 
 }  // namespace db

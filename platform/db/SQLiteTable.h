@@ -39,27 +39,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/DataSet.h"
+#include "platform/db/ConnectedTable.h"
 #include "platform/db/SQLiteConnection.h"
 #include "platform/db/TableShape.h"
 
 namespace db {
 
-class TSQLiteTable : public TDataSet {
+class TSQLiteTable : public TConnectedTable<TSQLiteConnection> {
   RTL_CLASS(TSQLiteTable)
 
  public:
   explicit TSQLiteTable(rtl::TComponent* owner);
-  ~TSQLiteTable() override;
-
-  // Raise "Cannot perform this operation on an open dataset" while open. The connection is a
-  // non-owning reference: its removal closes the table and clears it.
-  TSQLiteConnection* GetConnection() const { return FConnection; }
-  void SetConnection(TSQLiteConnection* value);
-  const std::string& GetTableName() const { return FTableName; }
-  void SetTableName(const std::string& value);
-
-  void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
 
   // The table's version in its store's journal (TSQLiteStore::TableVersion).
   uint64_t GetStorageVersion() override;
@@ -78,7 +68,6 @@ class TSQLiteTable : public TDataSet {
   void UpdateFieldDefs() override;
 
  private:
-  TSQLiteConnection& RequireConnection() const;
   // Runs `sql`, which writes one row and returns it (RETURNING), as a transaction of its own
   // after checking that the stored record still holds `expected`'s values of `compared` (none
   // for an insert), and gives the records to show. `stored` receives the returned row.
@@ -88,8 +77,6 @@ class TSQLiteTable : public TDataSet {
   void CheckUnchanged(const TRecordData& expected, const std::vector<int>& compared);
   TRecordData WriteReturning(const std::string& sql, const std::vector<rtl::Variant>& params);
 
-  TSQLiteConnection* FConnection = nullptr;
-  std::string FTableName;
   // The table as read by the last UpdateFieldDefs.
   detail::TableShape FShape;
   // The store's feed of the table, set at open: the connection and its store stay while open.

@@ -96,6 +96,10 @@ int SqlStatement::ColumnType(int column) const {
   return sqlite3_column_type(FStatement, column);
 }
 
+int SqlStatement::ColumnCount() const {
+  return sqlite3_column_count(FStatement);
+}
+
 int64_t SqlStatement::ColumnInt64(int column) const {
   return sqlite3_column_int64(FStatement, column);
 }

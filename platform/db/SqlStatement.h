@@ -9,17 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/rtl/Variant.h"
+#include "platform/db/Connection.h"
 
 struct sqlite3_stmt;
 
 namespace db {
 
 class TSQLiteConnection;
-
-// Kept: the connection keeps the prepared statement when this one ends and hands it to the next
-// statement of the same text (which must be one statement alone).
-enum class TPreparation { Once, Kept };
 
 class SqlStatement {
  public:
@@ -42,6 +38,8 @@ class SqlStatement {
   // that one preparation serves many rows. Never fails: an error of the last Step was raised there.
   void Reset();
 
+  // The number of columns of the statement's result rows.
+  int ColumnCount() const;
   int64_t ColumnInt64(int column) const;
   std::string ColumnText(int column) const;
   // The column in its storage class: Null, Integer, Float or String (blobs as their bytes).

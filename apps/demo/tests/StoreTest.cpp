@@ -13,6 +13,7 @@
 #include "apps/demo/DemoStore.h"
 #include "apps/demo/tests/TempDir.h"
 #include "core/DefaultStore.h"
+#include "platform/db/SQLiteConnection.h"
 #include "platform/db/SqlStatement.h"
 
 namespace demo::testing {

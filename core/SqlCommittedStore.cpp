@@ -1,9 +1,8 @@
 // The committed store's questions as SQL on the manager's tables, every value bound and every
 // name quoted.
-#include "core/SQLiteCommittedStore.h"
+#include "core/SqlCommittedStore.h"
 
 #include "core/SecurityManager.h"
-#include "platform/db/SqlStatement.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/DateTime.h"
 
@@ -16,27 +15,26 @@ std::string Q(std::string_view name) {
 
 }  // namespace
 
-const rtl::TClassInfo& TSQLiteCommittedStore::StaticClassInfo() {
+const rtl::TClassInfo& TSqlCommittedStore::StaticClassInfo() {
   static const rtl::TClassInfo info =
-      rtl::TClassBuilder<TSQLiteCommittedStore, rtl::TComponent>("TSQLiteCommittedStore");
+      rtl::TClassBuilder<TSqlCommittedStore, rtl::TComponent>("TSqlCommittedStore");
   return info;
 }
 
-TSQLiteCommittedStore::TSQLiteCommittedStore(TzylSecurityManager& manager,
-                                             db::TSQLiteConnection& connection,
-                                             std::map<const TzylBindary*, std::string> tables)
+TSqlCommittedStore::TSqlCommittedStore(TzylSecurityManager& manager, db::TConnection& connection,
+                                       std::map<const TzylBindary*, std::string> tables)
     : rtl::TComponent(nullptr), FManager(manager), FTables(std::move(tables)) {
   FConnection = &connection;
 }
 
-db::TSQLiteConnection& TSQLiteCommittedStore::Connection() const {
+db::TConnection& TSqlCommittedStore::Connection() const {
   if (FConnection == nullptr) {
     throw rtl::Exception("The security store's connection is gone");
   }
   return *FConnection;
 }
 
-std::string TSQLiteCommittedStore::Table(const TzylBindary& bindary) const {
+std::string TSqlCommittedStore::Table(const TzylBindary& bindary) const {
   const auto table = FTables.find(&bindary);
   if (table == FTables.end()) {
     throw rtl::Exception("The security store has no table for this bindary");
@@ -44,51 +42,47 @@ std::string TSQLiteCommittedStore::Table(const TzylBindary& bindary) const {
   return Q(table->second);
 }
 
-bool TSQLiteCommittedStore::HasName(TStoreTable table, const std::string& name) {
+bool TSqlCommittedStore::HasName(TStoreTable table, const std::string& name) {
   const auto [bindary, column] = NamesOf(FManager, table);
-  db::SqlStatement query(Connection(),
-                         "SELECT 1 FROM " + Table(*bindary) + " WHERE " + Q(column) + " = ?1");
-  query.Bind(1, name);
-  return query.Step();
+  return !Connection()
+              .Query("SELECT 1 FROM " + Table(*bindary) + " WHERE " + Q(column) + " = ?1", {name})
+              .empty();
 }
 
-std::optional<TStoredUser> TSQLiteCommittedStore::FindUser(const std::string& name) {
+std::optional<TStoredUser> TSqlCommittedStore::FindUser(const std::string& name) {
   TzylUserBindary& users = *FManager.GetUserBindary();
   const std::string& enabled = users.GetEnabledField();
   const std::string& fullName = users.GetFullNameField();
   // NULL stands in for a column the layout does not have, so that each keeps its place.
   const auto column = [](const std::string& field) { return field.empty() ? "NULL" : Q(field); };
   // Kept: a host's session check asks this at the start of every request.
-  db::SqlStatement query(Connection(),
-                         "SELECT " + Q(users.GetPasswordField()) + ", " + column(enabled) + ", " +
-                             column(fullName) + " FROM " + Table(users) + " WHERE " +
-                             Q(users.GetUserNameField()) + " = ?1",
-                         db::TPreparation::Kept);
-  query.Bind(1, name);
-  if (!query.Step()) {
+  const db::TRows rows = Connection().Query(
+      "SELECT " + Q(users.GetPasswordField()) + ", " + column(enabled) + ", " + column(fullName) +
+          " FROM " + Table(users) + " WHERE " + Q(users.GetUserNameField()) + " = ?1",
+      {name}, db::TPreparation::Kept);
+  if (rows.empty()) {
     return std::nullopt;
   }
-  return TStoredUser{query.ColumnText(0), enabled.empty() || IsEnabledValue(query.Column(1)),
-                     query.ColumnText(2)};
+  const std::vector<rtl::Variant>& row = rows.front();
+  const auto text = [](const rtl::Variant& value) {
+    return value.IsNull() ? std::string() : value.AsString();
+  };
+  return TStoredUser{text(row[0]), enabled.empty() || IsEnabledValue(row[1]), text(row[2])};
 }
 
-bool TSQLiteCommittedStore::UpdateUser(const std::string& name, const std::string& assignments,
-                                       const std::vector<rtl::Variant>& values) {
+bool TSqlCommittedStore::UpdateUser(const std::string& name, const std::string& assignments,
+                                    const std::vector<rtl::Variant>& values) {
   TzylUserBindary& users = *FManager.GetUserBindary();
-  db::SqlStatement update(Connection(), "UPDATE " + Table(users) + " SET " + assignments +
-                                            " WHERE " + Q(users.GetUserNameField()) +
-                                            " = ?1 RETURNING 1");
-  update.Bind(1, name);
-  for (size_t i = 0; i < values.size(); ++i) {
-    update.Bind(static_cast<int>(i) + 2, values[i]);
-  }
-  const bool found = update.Step();
-  while (update.Step()) {
-  }
-  return found;
+  std::vector<rtl::Variant> params{name};
+  params.insert(params.end(), values.begin(), values.end());
+  return !Connection()
+              .Query("UPDATE " + Table(users) + " SET " + assignments + " WHERE " +
+                         Q(users.GetUserNameField()) + " = ?1 RETURNING 1",
+                     params)
+              .empty();
 }
 
-bool TSQLiteCommittedStore::RecordSignIn(const std::string& name, const std::string& renewedHash) {
+bool TSqlCommittedStore::RecordSignIn(const std::string& name, const std::string& renewedHash) {
   TzylUserBindary& users = *FManager.GetUserBindary();
   std::string assignments;
   std::vector<rtl::Variant> values;
@@ -114,37 +108,35 @@ bool TSQLiteCommittedStore::RecordSignIn(const std::string& name, const std::str
   return UpdateUser(name, assignments, values);
 }
 
-bool TSQLiteCommittedStore::StorePasswordHash(const std::string& name, const std::string& hash) {
+bool TSqlCommittedStore::StorePasswordHash(const std::string& name, const std::string& hash) {
   return UpdateUser(name, Q(FManager.GetUserBindary()->GetPasswordField()) + " = ?2", {hash});
 }
 
-std::vector<std::string> TSQLiteCommittedStore::PermissionsOf(const std::string& user) {
+std::vector<std::string> TSqlCommittedStore::PermissionsOf(const std::string& user) {
   TzylUserAccessBindary& grants = *FManager.GetUserBindary()->GetUserPermissions();
   TzylGroupMembershipBindary& members = *FManager.GetGroupBindary()->GetGroupMembershipBindary();
   TzylGroupAccessBindary& groupGrants = *FManager.GetGroupBindary()->GetGroupPermissions();
   // Both halves search an index on the user name; the second then the group grants' on the group.
-  db::SqlStatement query(
-      Connection(),
+  const db::TRows rows = Connection().Query(
       "SELECT " + Q(grants.GetPermissionField()) + " FROM " + Table(grants) + " WHERE " +
           Q(grants.GetUserNameField()) + " = ?1 UNION SELECT g." +
           Q(groupGrants.GetPermissionField()) + " FROM " + Table(members) + " AS m JOIN " +
           Table(groupGrants) + " AS g ON g." + Q(groupGrants.GetGroupNameField()) + " = m." +
-          Q(members.GetGroupNameField()) + " WHERE m." + Q(members.GetUserNameField()) + " = ?1");
-  query.Bind(1, user);
+          Q(members.GetGroupNameField()) + " WHERE m." + Q(members.GetUserNameField()) + " = ?1",
+      {user});
   std::vector<std::string> permissions;
-  while (query.Step()) {
-    permissions.push_back(query.ColumnText(0));
+  for (const std::vector<rtl::Variant>& row : rows) {
+    permissions.push_back(row[0].AsString());
   }
   return permissions;
 }
 
-std::optional<uint64_t> TSQLiteCommittedStore::GrantsVersion() {
-  db::TSQLiteConnection& connection = Connection();
-  db::TSQLiteStore& store = connection.Store();
+std::optional<uint64_t> TSqlCommittedStore::GrantsVersion() {
+  db::TConnection& connection = Connection();
   // Each table's version only grows, so their sum changes whenever one of them does.
   uint64_t version = 0;
   for (const TzylBindary* grants : GrantTablesOf(FManager)) {
-    version += store.TableVersion(connection, FTables.at(grants));
+    version += connection.TableVersion(FTables.at(grants));
   }
   return version;
 }

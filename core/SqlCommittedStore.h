@@ -1,17 +1,17 @@
-// The committed store of a security manager's tables in a SQLite database: every question one
-// short-lived prepared statement on a connection, under the table names it is given and the
+// The committed store of a security manager's tables in a database, SQLite or PostgreSQL: every
+// question one statement on a connection, under the table names it is given and the
 // column names the manager's bindaries hold at the time of the question. The answers are the
 // database's as committed (and as the connection's own open transaction, if any, left it); the
 // data sets bound to the manager are never read or moved. The grants' version is the sum of the
-// data layer's versions of the two grant tables and the memberships, which costs a read of shared
-// memory while nothing was committed.
+// data layer's versions of the two grant tables and the memberships, which costs next to nothing
+// while nothing was committed.
 #pragma once
 
 #include <map>
 #include <string>
 
 #include "core/CommittedStore.h"
-#include "platform/db/SQLiteConnection.h"
+#include "platform/db/Connection.h"
 #include "platform/rtl/ComponentRef.h"
 
 namespace core {
@@ -19,14 +19,14 @@ namespace core {
 class TzylBindary;
 class TzylSecurityManager;
 
-class TSQLiteCommittedStore : public rtl::TComponent, public TCommittedStore {
-  RTL_CLASS(TSQLiteCommittedStore)
+class TSqlCommittedStore : public rtl::TComponent, public TCommittedStore {
+  RTL_CLASS(TSqlCommittedStore)
 
  public:
   // `tables` names the table of each of the manager's six bindaries. `connection` is not owned:
   // once it is gone, every question raises rtl::Exception.
-  TSQLiteCommittedStore(TzylSecurityManager& manager, db::TSQLiteConnection& connection,
-                        std::map<const TzylBindary*, std::string> tables);
+  TSqlCommittedStore(TzylSecurityManager& manager, db::TConnection& connection,
+                     std::map<const TzylBindary*, std::string> tables);
 
   bool HasName(TStoreTable table, const std::string& name) override;
   std::optional<TStoredUser> FindUser(const std::string& name) override;
@@ -36,7 +36,7 @@ class TSQLiteCommittedStore : public rtl::TComponent, public TCommittedStore {
   std::optional<uint64_t> GrantsVersion() override;
 
  private:
-  db::TSQLiteConnection& Connection() const;
+  db::TConnection& Connection() const;
   // The quoted name of the bindary's table.
   std::string Table(const TzylBindary& bindary) const;
   // Runs an UPDATE of the users row named `name` setting `assignments` (column = ?n, from ?2 on,
@@ -45,7 +45,7 @@ class TSQLiteCommittedStore : public rtl::TComponent, public TCommittedStore {
                   const std::vector<rtl::Variant>& values);
 
   TzylSecurityManager& FManager;
-  rtl::TComponentRef<db::TSQLiteConnection> FConnection{this};
+  rtl::TComponentRef<db::TConnection> FConnection{this};
   std::map<const TzylBindary*, std::string> FTables;
 };
 
