@@ -1,6 +1,7 @@
-// The cursor and the state machine, run over both data-set kinds: every operation in every state
-// with its result or error, walking, lookup, bookmarks, events, listeners and persistence; then,
-// for SQLite, what other writers commit: when it shows, and which of their changes refuse ours.
+// The cursor and the state machine, run over every data-set kind (memory, SQLite, PostgreSQL):
+// every operation in every state with its result or error, walking, lookup, bookmarks, events,
+// listeners and persistence; then, for SQLite, what other writers commit: when it shows, and which
+// of their changes refuse ours.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,11 @@ using rtl::Variant;
 template <class Kind>
 class DataSetSuite : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (!Kind::Available()) {
+      GTEST_SKIP() << "no PostgreSQL server: IWSEC_PG is not set";
+    }
+  }
   void OpenWithPeople() {
     FData.Open();
     AddPeople(FData, {{1, "ann"}, {2, "bob"}, {3, "cid"}});
@@ -34,7 +40,7 @@ struct KindNames {
     return T::Name;
   }
 };
-using Kinds = ::testing::Types<MemKind, SQLiteKind>;
+using Kinds = ::testing::Types<MemKind, SQLiteKind, PgKind>;
 TYPED_TEST_SUITE(DataSetSuite, Kinds, KindNames);
 
 std::string Join(const std::vector<std::string>& items) {

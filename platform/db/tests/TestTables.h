@@ -1,6 +1,7 @@
 // Test helpers of the data layer: temporary database files, raw SQLite queries that bypass the
-// data sets, and the two data-set kinds the typed suite runs over, each giving a closed data set
-// of the same people table (Id integer, Name string, Active Boolean, Born date).
+// data sets, a database of its own on the test PostgreSQL server, and the three data-set kinds the
+// typed suite runs over, each giving a closed data set of the same people table (Id integer, Name
+// string, Active Boolean, Born date).
 #pragma once
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/db/MemDataSet.h"
+#include "platform/db/PgTable.h"
 #include "platform/db/SQLiteConnection.h"
 #include "platform/db/SQLiteTable.h"
 
@@ -48,9 +50,28 @@ void AddPeople(TDataSet& dataSet, const std::vector<Person>& people);
 // The names of all records in data-set order, walking from the first; "-" for Null.
 std::vector<std::string> Names(TDataSet& dataSet);
 
+// A database of its own on the PostgreSQL server that IWSEC_PG names (a libpq connection string
+// without a password; IWSEC_PG_PASSFILE is the password file), dropped at the end of the scope.
+// Without IWSEC_PG there is none (Available answers false) and the tests that need one skip; with
+// it, a server that cannot be reached fails them.
+class PgDatabase {
+ public:
+  PgDatabase();
+  ~PgDatabase();
+  PgDatabase(const PgDatabase&) = delete;
+  PgDatabase& operator=(const PgDatabase&) = delete;
+  static bool Available();
+  // Points `connection` at this database.
+  void Configure(TPgConnection& connection) const;
+
+ private:
+  std::string FName;
+};
+
 class MemKind {
  public:
   MemKind();
+  static bool Available() { return true; }
   TDataSet& DataSet() { return *FTable; }
   static constexpr const char* Name = "memory";
 
@@ -62,6 +83,7 @@ class MemKind {
 class SQLiteKind {
  public:
   SQLiteKind();
+  static bool Available() { return true; }
   TDataSet& DataSet() { return *FTable; }
   const std::string& Path() const { return FPath; }
   TSQLiteConnection& Connection() { return *FConnection; }
@@ -73,6 +95,22 @@ class SQLiteKind {
   rtl::TComponent FOwner{nullptr};
   TSQLiteConnection* FConnection;
   TSQLiteTable* FTable;
+};
+
+class PgKind {
+ public:
+  PgKind();
+  static bool Available() { return PgDatabase::Available(); }
+  TDataSet& DataSet() { return *FTable; }
+  TPgConnection& Connection() { return *FConnection; }
+  const PgDatabase& Database() const { return FDatabase; }
+  static constexpr const char* Name = "postgresql";
+
+ private:
+  PgDatabase FDatabase;
+  rtl::TComponent FOwner{nullptr};
+  TPgConnection* FConnection;
+  TPgTable* FTable;
 };
 
 }  // namespace db::testing

@@ -1,0 +1,525 @@
+// Connecting to a PostgreSQL server, running statements with bound values, transactions and the
+// announcements of changed tables.
+#include "platform/db/PgConnection.h"
+
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/PgTable.h"
+#include "platform/rtl/ClassBuilder.h"
+
+namespace db {
+namespace {
+
+using rtl::Variant;
+
+constexpr const char* kChannel = "dataset_changes";
+// The advisory lock of schema work: the data layer's tracking and a host's LockSchema.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7305521482)";
+
+const char* const kTrackingSchema = R"(
+CREATE TABLE IF NOT EXISTS dataset_versions (table_name text PRIMARY KEY, version bigint NOT NULL);
+CREATE SEQUENCE IF NOT EXISTS dataset_version_seq;
+CREATE OR REPLACE FUNCTION dataset_track() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE dataset_versions SET version = nextval('dataset_version_seq')
+    WHERE table_name = TG_TABLE_NAME;
+  PERFORM pg_notify('dataset_changes', TG_TABLE_NAME);
+  RETURN NULL;
+END $$;
+)";
+
+// The server's message without its trailing line break.
+std::string Trimmed(const char* message) {
+  std::string text = message != nullptr ? message : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+// `sql` with ?n written as $n outside literals, quoted names and comments; `count` receives the
+// highest n.
+std::string NumberedParameters(std::string_view sql, size_t& count) {
+  std::string out;
+  out.reserve(sql.size());
+  count = 0;
+  size_t i = 0;
+  const auto copyUntil = [&](std::string_view end) {
+    const size_t stop = sql.find(end, i);
+    const size_t to = stop == std::string_view::npos ? sql.size() : stop + end.size();
+    out.append(sql.substr(i, to - i));
+    i = to;
+  };
+  while (i < sql.size()) {
+    const char c = sql[i];
+    if (c == '\'' || c == '"') {
+      out += c;
+      ++i;
+      copyUntil(std::string_view(&c, 1));  // a doubled quote reads as two quoted runs
+    } else if (sql.substr(i, 2) == "--") {
+      copyUntil("\n");
+    } else if (sql.substr(i, 2) == "/*") {
+      copyUntil("*/");
+    } else if (c == '?' && i + 1 < sql.size() &&
+               std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+      size_t end = i + 1;
+      size_t number = 0;
+      while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end]))) {
+        number = number * 10 + static_cast<size_t>(sql[end] - '0');
+        ++end;
+      }
+      count = std::max(count, number);
+      out += '$';
+      out.append(sql.substr(i + 1, end - i - 1));
+      i = end;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+// A value as PostgreSQL reads it from text; nullopt for Null.
+std::optional<std::string> ParameterText(const Variant& value) {
+  switch (value.VarType()) {
+    case rtl::TVarType::Empty:
+    case rtl::TVarType::Null:
+      return std::nullopt;
+    case rtl::TVarType::Boolean:
+      return value.AsBoolean() ? "true" : "false";
+    case rtl::TVarType::Float: {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.17g", value.AsFloat());
+      return text;
+    }
+    case rtl::TVarType::Date:
+      return rtl::DateTimeToISO(value.AsDateTime());
+    case rtl::TVarType::Array:
+      throw EDatabaseError("An array cannot be a statement's parameter");
+    default:
+      return value.AsString();
+  }
+}
+
+// A result value as the engine's type gives it (Boolean, Integer, Float, else its text).
+Variant ResultValue(const PGresult* result, int row, int column) {
+  if (PQgetisnull(result, row, column) != 0) {
+    return Variant::Null();
+  }
+  const char* text = PQgetvalue(result, row, column);
+  constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
+                kNumeric = 1700;
+  switch (PQftype(result, column)) {
+    case kBool:
+      return text[0] == 't';
+    case kInt8:
+    case kInt2:
+    case kInt4:
+      return static_cast<int64_t>(std::strtoll(text, nullptr, 10));
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+      return std::strtod(text, nullptr);
+    default:
+      return std::string(text);
+  }
+}
+
+}  // namespace
+
+namespace detail {
+void PgResultFree::operator()(pg_result* result) const {
+  PQclear(result);
+}
+}  // namespace detail
+
+const rtl::TClassInfo& TPgConnection::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TPgConnection, TConnection>("TPgConnection")
+          .Property("ConnectionString", &TPgConnection::GetConnectionString,
+                    &TPgConnection::SetConnectionString)
+          .Property("PasswordFile", &TPgConnection::GetPasswordFile,
+                    &TPgConnection::SetPasswordFile)
+          .Property("Connected", &TPgConnection::GetConnected, &TPgConnection::SetConnected)
+          .Default(false);
+  return info;
+}
+
+TPgConnection::TPgConnection(rtl::TComponent* owner) : TConnection(owner) {}
+
+TPgConnection::~TPgConnection() {
+  Close();
+}
+
+void TPgConnection::SetConnectionString(const std::string& value) {
+  if (value == FConnectionString) {
+    return;
+  }
+  if (GetConnected()) {
+    throw EDatabaseError("Cannot change the database of an open connection");
+  }
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(value.c_str(), &error);
+  if (options == nullptr) {
+    const std::string reason = Trimmed(error);
+    PQfreemem(error);
+    throw EDatabaseError("The connection string cannot be read: " + reason);
+  }
+  bool password = false;
+  for (const PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
+    password =
+        password || (std::strcmp(option->keyword, "password") == 0 && option->val != nullptr);
+  }
+  PQconninfoFree(options);
+  if (password) {
+    throw EDatabaseError(
+        "The connection string holds a password; give it in a password file instead "
+        "(PasswordFile, or PGPASSFILE)");
+  }
+  FConnectionString = value;
+}
+
+void TPgConnection::SetPasswordFile(const std::string& value) {
+  if (value != FPasswordFile && GetConnected()) {
+    throw EDatabaseError("Cannot change the password file of an open connection");
+  }
+  FPasswordFile = value;
+}
+
+std::string TPgConnection::Where() const {
+  if (FConnection == nullptr) {
+    return "the database server";
+  }
+  const char* host = PQhost(FConnection);
+  const char* port = PQport(FConnection);
+  return std::string("the database server at ") + (host != nullptr ? host : "?") + " port " +
+         (port != nullptr ? port : "?");
+}
+
+void TPgConnection::Connect() {
+  if (ShouldFail()) {
+    throw EDatabaseError("Cannot connect to the database server: injected fault");
+  }
+  const char* keywords[] = {"dbname", "passfile", "connect_timeout", nullptr};
+  const char* values[] = {FConnectionString.c_str(),
+                          FPasswordFile.empty() ? nullptr : FPasswordFile.c_str(), "10", nullptr};
+  FConnection = PQconnectdbParams(keywords, values, 1);
+  if (PQstatus(FConnection) != CONNECTION_OK) {
+    const std::string message =
+        "Cannot connect to " + Where() + ": " + Trimmed(PQerrorMessage(FConnection));
+    Disconnect();
+    throw EDatabaseError(message);
+  }
+  try {
+    RunScript(
+        "SET TimeZone = 'UTC'; SET DateStyle = 'ISO, YMD'; SET client_encoding = 'UTF8'; "
+        "SET client_min_messages = 'warning'; LISTEN " +
+        QuoteIdentifier(kChannel));
+  } catch (...) {
+    Disconnect();
+    throw;
+  }
+}
+
+void TPgConnection::Disconnect() {
+  if (FConnection != nullptr) {
+    PQfinish(FConnection);
+    FConnection = nullptr;
+  }
+  FPrepared.clear();
+  FTracked.clear();
+  FVersions.clear();
+}
+
+void TPgConnection::Open() {
+  if (!GetConnected()) {
+    Connect();
+  }
+}
+
+void TPgConnection::Close() {
+  CloseDataSets();
+  FHostTransaction = false;
+  Disconnect();
+}
+
+void TPgConnection::RaiseLost() const {
+  throw EDatabaseError("The connection to " + Where() +
+                       " was lost inside a transaction, whose work is gone; roll it back");
+}
+
+pg_conn* TPgConnection::Usable() {
+  if (FConnection == nullptr) {
+    Connect();
+  } else if (PQstatus(FConnection) == CONNECTION_BAD) {
+    if (FHostTransaction) {
+      RaiseLost();
+    }
+    // Every data set reads its table anew at its next check: the versions are forgotten.
+    Disconnect();
+    Connect();
+  }
+  return FConnection;
+}
+
+detail::PgResult TPgConnection::Run(std::string_view sql, const std::vector<Variant>& params,
+                                    TPreparation preparation) {
+  try {
+    return Send(sql, params, preparation);
+  } catch (const EPgError&) {
+    // Outside any transaction nothing is lost when the server went away: connect and try again.
+    if (FConnection == nullptr || PQstatus(FConnection) != CONNECTION_BAD || FHostTransaction ||
+        FSentInTransaction) {
+      throw;
+    }
+  }
+  return Send(sql, params, preparation);
+}
+
+detail::PgResult TPgConnection::Send(std::string_view sql, const std::vector<Variant>& params,
+                                     TPreparation preparation) {
+  pg_conn* connection = Usable();
+  FSentInTransaction = PQtransactionStatus(connection) != PQTRANS_IDLE;
+  if (ShouldFail()) {
+    throw EPgError("injected fault", "58030");
+  }
+  detail::PgResult result;
+  {
+    size_t count = 0;
+    const std::string text = NumberedParameters(sql, count);
+    if (params.size() > count) {
+      throw EDatabaseError("The statement has " + std::to_string(count) + " parameters, " +
+                           std::to_string(params.size()) + " values were given");
+    }
+    std::vector<std::optional<std::string>> texts(count);
+    std::vector<const char*> values(count, nullptr);
+    for (size_t i = 0; i < params.size(); ++i) {
+      texts[i] = ParameterText(params[i]);
+      values[i] = texts[i] ? texts[i]->c_str() : nullptr;
+    }
+    const int n = static_cast<int>(count);
+    if (preparation == TPreparation::Kept) {
+      auto kept = FPrepared.find(text);
+      if (kept == FPrepared.end()) {
+        const std::string name = "kept" + std::to_string(FPrepared.size() + 1);
+        detail::PgResult prepared(PQprepare(connection, name.c_str(), text.c_str(), n, nullptr));
+        if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+          result = std::move(prepared);
+        } else {
+          kept = FPrepared.emplace(text, name).first;
+        }
+      }
+      if (!result) {
+        result.reset(PQexecPrepared(connection, kept->second.c_str(), n, values.data(), nullptr,
+                                    nullptr, 0));
+      }
+    } else {
+      result.reset(
+          PQexecParams(connection, text.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0));
+    }
+  }
+  return Checked(std::move(result));
+}
+
+detail::PgResult TPgConnection::Checked(detail::PgResult result) const {
+  const ExecStatusType status = PQresultStatus(result.get());
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+    std::string message = Trimmed(PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY));
+    if (message.empty() && (FHostTransaction || FSentInTransaction)) {
+      RaiseLost();
+    }
+    if (message.empty()) {
+      message = "Lost " + Where() + ": " + Trimmed(PQerrorMessage(FConnection));
+    }
+    throw EPgError(message, state != nullptr ? state : "08006");
+  }
+  return result;
+}
+
+void TPgConnection::RunScript(std::string_view sql) {
+  pg_conn* connection = Usable();
+  FSentInTransaction = PQtransactionStatus(connection) != PQTRANS_IDLE;
+  if (ShouldFail()) {
+    throw EPgError("injected fault", "58030");
+  }
+  Checked(detail::PgResult(PQexec(connection, std::string(sql).c_str())));
+}
+
+void TPgConnection::ExecSQL(std::string_view sql) {
+  RunScript(sql);
+}
+
+void TPgConnection::ExecSQL(std::string_view sql, const std::vector<Variant>& params) {
+  Run(sql, params);
+}
+
+TRows TPgConnection::Query(std::string_view sql, const std::vector<Variant>& params,
+                           TPreparation preparation) {
+  const detail::PgResult result = Run(sql, params, preparation);
+  TRows rows(static_cast<size_t>(PQntuples(result.get())));
+  const int columns = PQnfields(result.get());
+  for (size_t row = 0; row < rows.size(); ++row) {
+    for (int column = 0; column < columns; ++column) {
+      rows[row].push_back(ResultValue(result.get(), static_cast<int>(row), column));
+    }
+  }
+  return rows;
+}
+
+void TPgConnection::StartTransaction() {
+  Run("BEGIN");
+  FHostTransaction = true;
+}
+
+void TPgConnection::Commit() {
+  const detail::PgResult result = Run("COMMIT");
+  FHostTransaction = false;
+  if (std::strcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0) {
+    throw EDatabaseError("The transaction was rolled back, since a statement in it failed");
+  }
+}
+
+void TPgConnection::Rollback() {
+  FHostTransaction = false;
+  if (FConnection != nullptr && PQstatus(FConnection) == CONNECTION_OK) {
+    Run("ROLLBACK");
+  }
+}
+
+bool TPgConnection::InTransaction() const {
+  if (FConnection == nullptr) {
+    return false;
+  }
+  const PGTransactionStatusType status = PQtransactionStatus(FConnection);
+  return FHostTransaction || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+void TPgConnection::RollBack(bool savepoint) {
+  if (FConnection == nullptr || PQstatus(FConnection) != CONNECTION_OK) {
+    return;
+  }
+  PQclear(PQexec(FConnection, savepoint ? "ROLLBACK TO post; RELEASE post" : "ROLLBACK"));
+}
+
+void TPgConnection::LockSchema() {
+  Run(kSchemaLock);
+}
+
+void TPgConnection::DrainNotifications() {
+  if (FConnection == nullptr) {
+    return;
+  }
+  if (PQconsumeInput(FConnection) == 0 || PQstatus(FConnection) == CONNECTION_BAD) {
+    FVersions.clear();  // lost: the next statement connects again
+    return;
+  }
+  const int own = PQbackendPID(FConnection);
+  while (PGnotify* notice = PQnotifies(FConnection)) {
+    // Own ones too: the host's own SQL and cascades change tables behind the data sets.
+    FVersions.erase(notice->extra);
+    FAnnounced = FAnnounced || notice->be_pid != own;
+    PQfreemem(notice);
+  }
+}
+
+bool TPgConnection::AwaitAnnouncement(int milliseconds) {
+  Usable();
+  DrainNotifications();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!FAnnounced && FConnection != nullptr && PQstatus(FConnection) == CONNECTION_OK) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      break;
+    }
+    pollfd socket{PQsocket(FConnection), POLLIN, 0};
+    poll(&socket, 1, static_cast<int>(left.count()));
+    DrainNotifications();
+  }
+  const bool announced = FAnnounced;
+  FAnnounced = false;
+  return announced;
+}
+
+void TPgConnection::EnsureTracked(const std::string& table) {
+  if (FTracked.count(table) != 0) {
+    return;
+  }
+  const std::string quoted = QuoteIdentifier(table);
+  const bool tracked = !Query(
+                            "SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass(?1) AND "
+                            "tgname = 'dataset_track'",
+                            {quoted})
+                            .empty();
+  if (!tracked) {
+    WriteAtomically([&] {
+      Run(kSchemaLock);
+      RunScript(kTrackingSchema);
+      Run("INSERT INTO dataset_versions VALUES (?1, 0) ON CONFLICT DO NOTHING", {table});
+      Run("CREATE OR REPLACE TRIGGER dataset_track AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE "
+          "ON " +
+          quoted + " FOR EACH STATEMENT EXECUTE FUNCTION dataset_track()");
+    });
+  }
+  FTracked.insert(table);
+}
+
+uint64_t TPgConnection::ReadVersion(const std::string& table, bool lock) {
+  const TRows rows =
+      Query(std::string("SELECT version FROM dataset_versions WHERE table_name = ?1") +
+                (lock ? " FOR UPDATE" : ""),
+            {table}, TPreparation::Kept);
+  if (rows.empty()) {
+    throw EDatabaseError("The table " + table + " has lost its change tracking");
+  }
+  return static_cast<uint64_t>(rows.front().front().AsInteger());
+}
+
+void TPgConnection::NoteVersion(const std::string& table, uint64_t version) {
+  FVersions[table] = version;
+}
+
+uint64_t TPgConnection::TableVersion(const std::string& table) {
+  EnsureTracked(table);
+  DrainNotifications();
+  if (InTransaction()) {
+    return ReadVersion(table, false);
+  }
+  const auto known = FVersions.find(table);
+  if (known != FVersions.end()) {
+    return known->second;
+  }
+  const uint64_t version = ReadVersion(table, false);
+  FVersions[table] = version;
+  return version;
+}
+
+bool TPgConnection::TableExists(const std::string& table) {
+  return !Query("SELECT 1 FROM pg_class WHERE oid = to_regclass(?1) AND relkind IN ('r', 'p')",
+                {QuoteIdentifier(table)})
+              .empty();
+}
+
+std::string TPgConnection::IdentityColumn() const {
+  return RowIdentity() + " bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, ";
+}
+
+TDataSet* TPgConnection::NewTable(rtl::TComponent* owner, const std::string& table) {
+  auto* dataSet = new TPgTable(owner);
+  dataSet->SetConnection(this);
+  dataSet->SetTableName(table);
+  return dataSet;
+}
+
+}  // namespace db

@@ -1,0 +1,160 @@
+// TPgConnection: a PostgreSQL database on a server that several machines share, reached through
+// libpq, for the data sets (TPgTable) that name this connection.
+//
+// The connection string is libpq's ("host=... port=... dbname=... user=..." or a postgresql://
+// address) and must not hold a password: the password comes from a password file, the
+// PasswordFile property or libpq's PGPASSFILE, so that it never stands on a command line or in a
+// setting, and no error names it. A server that cannot be reached raises an error naming the host
+// and libpq's reason. When the server went away (restarted, say), the next operation connects
+// again, listens again and makes every data set read its table anew at its next check, but never
+// inside a host's transaction: that raises, since the transaction's work is gone, until the host
+// rolls it back.
+//
+// Change tracking: the first data set over a table installs a statement trigger that gives the
+// table a new version (a number from one sequence of the database) in `dataset_versions` and
+// announces the table on the channel `dataset_changes`. The connection listens there and drains
+// what arrived, without waiting, at every check; a table's version is read from the server only
+// after an announcement for it, so a check while nothing changed costs no round trip.
+//
+// Statements with parameters are written with ?1, ?2, ... as on SQLite (the connection numbers
+// them as PostgreSQL does); parameters the values do not reach are Null. The session works in
+// UTC with ISO dates.
+//
+// Fault injection, as TSQLiteConnection's: FailNthCall(n) makes the n-th call to the server from
+// then on fail without being made; calls that clean up after a failure are not counted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/Connection.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace db {
+
+// A statement the server refused: the message is the server's, the state its SQLSTATE code.
+class EPgError : public ESqlError {
+ public:
+  EPgError(std::string message, std::string sqlState)
+      : ESqlError(std::move(message)), FSqlState(std::move(sqlState)) {}
+  const std::string& GetSqlState() const { return FSqlState; }
+  bool ViolatesForeignKey() const override { return FSqlState == "23503"; }
+  bool ViolatesUniqueness() const override { return FSqlState == "23505"; }
+
+ private:
+  std::string FSqlState;
+};
+
+namespace detail {
+struct PgResultFree {
+  void operator()(pg_result* result) const;
+};
+using PgResult = std::unique_ptr<pg_result, PgResultFree>;
+}  // namespace detail
+
+class TPgConnection : public TConnection {
+  RTL_CLASS(TPgConnection)
+
+ public:
+  explicit TPgConnection(rtl::TComponent* owner);
+  // Closes the data sets using this connection, then the connection.
+  ~TPgConnection() override;
+
+  // Raise EDatabaseError when changed while connected; the connection string also for one that
+  // holds a password or that libpq cannot read.
+  const std::string& GetConnectionString() const { return FConnectionString; }
+  void SetConnectionString(const std::string& value);
+  const std::string& GetPasswordFile() const { return FPasswordFile; }
+  void SetPasswordFile(const std::string& value);
+  bool GetConnected() const override { return FConnection != nullptr; }
+
+  void Open() override;
+  void Close() override;
+
+  void ExecSQL(std::string_view sql) override;
+  void ExecSQL(std::string_view sql, const std::vector<rtl::Variant>& params) override;
+  TRows Query(std::string_view sql, const std::vector<rtl::Variant>& params = {},
+              TPreparation preparation = TPreparation::Once) override;
+
+  void StartTransaction() override;
+  // Raises when the server rolled the transaction back instead (a statement in it had failed).
+  void Commit() override;
+  void Rollback() override;
+  bool InTransaction() const override;
+  // A transaction-scoped advisory lock.
+  void LockSchema() override;
+
+  // The table's version in `dataset_versions`; tracks the table first when it is not yet tracked.
+  // `table` is the name as stored (the quoted form's content).
+  uint64_t TableVersion(const std::string& table) override;
+  bool TableExists(const std::string& table) override;
+  // Waits up to `milliseconds` until an announcement of another connection's committed change
+  // has arrived (one that came since the last call counts); true when one did. Another connection's
+  // commit reaches this one's data sets at their first check after its announcement arrived, which
+  // a host that must see it at once (a test, say) waits for here.
+  bool AwaitAnnouncement(int milliseconds);
+  std::string IdentityColumn() const override;
+  std::string RowIdentity() const override { return "\"id\""; }
+  // A TPgTable.
+  TDataSet* NewTable(rtl::TComponent* owner, const std::string& table) override;
+
+ private:
+  friend class TPgTable;
+
+  const char* BeginWrite() const override { return "BEGIN"; }
+  const char* BeginRead() const override {
+    return "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+  }
+  void Control(std::string_view sql) override { Run(sql); }
+  void RollBack(bool savepoint) override;
+
+  // Runs one statement with `params` bound to ?1, ?2, ...
+  detail::PgResult Run(std::string_view sql, const std::vector<rtl::Variant>& params = {},
+                       TPreparation preparation = TPreparation::Once);
+  // Run's one try.
+  detail::PgResult Send(std::string_view sql, const std::vector<rtl::Variant>& params,
+                        TPreparation preparation);
+  // Runs statements without parameters.
+  void RunScript(std::string_view sql);
+  // `result`, or the server's error raised.
+  detail::PgResult Checked(detail::PgResult result) const;
+  // Connects when not connected, and again when the server went away outside a transaction.
+  pg_conn* Usable();
+  void Connect();
+  void Disconnect();
+  [[noreturn]] void RaiseLost() const;
+  // Reads what the server announced, without waiting.
+  void DrainNotifications();
+  // Installs the table's trigger once; `table` is the name as stored.
+  void EnsureTracked(const std::string& table);
+  // The version the server holds now (inside this connection's transaction, as it sees it); with
+  // `lock`, the version row stays locked until the transaction ends.
+  uint64_t ReadVersion(const std::string& table, bool lock);
+  // A version this connection wrote and committed, so that its own announcement costs no read.
+  void NoteVersion(const std::string& table, uint64_t version);
+  std::string Where() const;
+
+  std::string FConnectionString;
+  std::string FPasswordFile;
+  pg_conn* FConnection = nullptr;
+  // Set from StartTransaction to Commit or Rollback, so that a lost connection is not replaced
+  // inside it.
+  bool FHostTransaction = false;
+  // Whether the last statement was sent inside a transaction, whose work a lost connection took.
+  bool FSentInTransaction = false;
+  std::unordered_map<std::string, std::string> FPrepared;  // text → statement name
+  std::set<std::string> FTracked;
+  // Versions known to be current: a table leaves when an announcement for it arrives.
+  std::unordered_map<std::string, uint64_t> FVersions;
+  // Whether other connections' announcements arrived since AwaitAnnouncement last looked.
+  bool FAnnounced = false;
+};
+
+}  // namespace db

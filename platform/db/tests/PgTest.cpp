@@ -1,0 +1,156 @@
+// What PostgreSQL adds to the data-set suite: connection strings that must not hold a password,
+// a server that cannot be reached, other connections' commits seen through their announcements,
+// refused concurrent writes, injected faults, and a server connection that is lost.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/db/tests/TestTables.h"
+
+namespace db::testing {
+namespace {
+
+using rtl::Variant;
+
+class PgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PgKind::Available()) {
+      GTEST_SKIP() << "no PostgreSQL server: IWSEC_PG is not set";
+    }
+    Kind.Database().Configure(Other);
+    Data.Open();
+    AddPeople(Data, {{1, "ann"}, {2, "bob"}, {3, "cid"}});
+    Data.Locate("Name", "bob");
+  }
+  // The stored names in identity order, read by another connection.
+  std::string Stored() {
+    std::string names;
+    for (const auto& row : Other.Query("SELECT \"Name\" FROM \"People\" ORDER BY row_id")) {
+      names += (names.empty() ? "" : " ") + row[0].AsString();
+    }
+    return names;
+  }
+  std::string Shown() {
+    std::string names;
+    for (const std::string& name : Names(Data)) {
+      names += (names.empty() ? "" : " ") + name;
+    }
+    return names;
+  }
+  void Rename(const char* from, const char* name) {
+    EXPECT_TRUE(Data.Locate("Name", from));
+    Data.Edit();
+    Data.FieldByName("Name")->SetAsString(name);
+    Data.Post();
+  }
+
+  PgKind Kind;
+  TDataSet& Data = Kind.DataSet();
+  TPgConnection& Connection = Kind.Connection();
+  TPgConnection Other{nullptr};
+};
+
+TEST(PgConnectionStrings, APasswordInTheStringIsRefusedWithoutBeingShown) {
+  const char* const withPassword[] = {"host=db.example user=app password=s3cret-word",
+                                      "postgresql://app:s3cret-word@db.example/security"};
+  for (const char* text : withPassword) {
+    SCOPED_TRACE(text);
+    TPgConnection connection(nullptr);
+    const std::string error = ErrorOf([&] { connection.SetConnectionString(text); });
+    EXPECT_NE(error.find("password file"), std::string::npos) << error;
+    EXPECT_EQ(error.find("s3cret-word"), std::string::npos) << error;
+    EXPECT_EQ(connection.GetConnectionString(), "");
+  }
+  TPgConnection connection(nullptr);
+  EXPECT_NE(
+      ErrorOf([&] { connection.SetConnectionString("host='unterminated"); }).find("cannot be read"),
+      std::string::npos);
+}
+
+TEST(PgConnectionStrings, AServerThatCannotBeReachedIsNamedWithTheReason) {
+  TPgConnection connection(nullptr);
+  connection.SetConnectionString("host=/nonexistent/iwsec-socket-dir port=5999 user=app");
+  const std::string error = ErrorOf([&] { connection.Open(); });
+  EXPECT_NE(error.find("Cannot connect to the database server at /nonexistent/iwsec-socket-dir"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  EXPECT_FALSE(connection.GetConnected());
+}
+
+TEST_F(PgTest, OtherConnectionsCommitsShowAtTheNextCheck) {
+  const uint64_t before = Data.GetStorageVersion();
+  Other.ExecSQL(
+      "DELETE FROM \"People\" WHERE \"Name\" = 'ann'; UPDATE \"People\" SET \"Name\" = 'cy' "
+      "WHERE \"Name\" = 'cid'; INSERT INTO \"People\" (\"Id\", \"Name\") VALUES (4, 'dan')");
+  ASSERT_TRUE(Connection.AwaitAnnouncement(60000));
+  EXPECT_EQ(Data.GetRecordCount(), 3) << "nothing catches up before a check";
+  Connection.CatchUp();
+  EXPECT_EQ(Data.FieldByName("Name")->GetAsString(), "bob") << "the cursor follows its record";
+  EXPECT_EQ(Shown(), "bob cy dan");
+  EXPECT_NE(Data.GetStorageVersion(), before);
+  const uint64_t now = Data.GetStorageVersion();
+  Data.Refresh();
+  EXPECT_EQ(Data.GetStorageVersion(), now) << "nothing changed since";
+}
+
+TEST_F(PgTest, AConcurrentChangeRefusesThePostAndKeepsBoth) {
+  Data.Edit();
+  Data.FieldByName("Name")->SetAsString("bea");
+  Other.ExecSQL("UPDATE \"People\" SET \"Name\" = ?1 WHERE \"Name\" = ?2", {"bo", "bob"});
+  EXPECT_EQ(ErrorOf([&] { Data.Post(); }), kRecordChanged);
+  EXPECT_EQ(Data.GetState(), TDataSetState::dsEdit);
+  EXPECT_EQ(Stored(), "ann bo cid");
+  Data.Cancel();
+  Data.Refresh();
+  EXPECT_EQ(Shown(), "ann bo cid");
+}
+
+TEST_F(PgTest, AnInjectedFaultChangesNothingAndTheNextTrySucceeds) {
+  // Every call of the post fails once in turn; then the post runs with no fault left to fire.
+  for (int call = 1;; ++call) {
+    SCOPED_TRACE("call " + std::to_string(call));
+    Connection.FailNthCall(call);
+    const std::string error = ErrorOf([&] { Rename("bob", "bea"); });
+    if (!Connection.FaultFired()) {
+      EXPECT_EQ(error, "no error");
+      Connection.FailNthCall(0);
+      break;
+    }
+    EXPECT_NE(error, "no error");
+    EXPECT_EQ(Stored(), "ann bob cid");
+    Data.Cancel();
+    Connection.FailNthCall(0);
+    Data.Refresh();
+    EXPECT_EQ(Shown(), "ann bob cid");
+  }
+  EXPECT_EQ(Stored(), "ann bea cid");
+  EXPECT_EQ(Shown(), "ann bea cid");
+}
+
+TEST_F(PgTest, ALostConnectionIsMadeAgainOutsideATransactionOnly) {
+  const auto dropOurs = [&] {
+    const Variant pid = Connection.Query("SELECT pg_backend_pid()").at(0).at(0);
+    // Waits (up to 60 s) until the server process is gone, so that its socket is closed.
+    Other.ExecSQL("SELECT pg_terminate_backend(?1::int, 60000)", {pid});
+  };
+  dropOurs();
+  Other.ExecSQL("UPDATE \"People\" SET \"Name\" = 'bo' WHERE \"Name\" = 'bob'");
+  Data.Refresh();
+  EXPECT_EQ(Shown(), "ann bo cid") << "connected again and read anew";
+
+  Connection.StartTransaction();
+  dropOurs();
+  EXPECT_NE(ErrorOf([&] { Connection.ExecSQL("SELECT 1"); }).find("lost inside a transaction"),
+            std::string::npos);
+  EXPECT_TRUE(Connection.InTransaction()) << "until the host rolls it back";
+  Connection.Rollback();
+  EXPECT_FALSE(Connection.InTransaction());
+  Data.Refresh();
+  Rename("bo", "bea");
+  EXPECT_EQ(Stored(), "ann bea cid");
+}
+
+}  // namespace
+}  // namespace db::testing
