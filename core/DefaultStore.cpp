@@ -241,12 +241,21 @@ void Create(db::TConnection& connection, const std::function<void()>& fillNewSto
     report.Created = std::none_of(Layout().begin(), Layout().end(), [&](const Table& table) {
       return connection.TableExists(table.Name);
     });
-    for (const Table& table : Layout()) {
-      if (!connection.TableExists(table.Name)) {
-        connection.ExecSQL(CreateStatement(table, table.Name, connection.IdentityColumn()));
+    // Owners first: PostgreSQL's foreign keys need the table they name.
+    std::vector<const Table*> ordered;
+    for (const bool owned : {false, true}) {
+      for (const Table& table : Layout()) {
+        if (HasOwners(table) == owned) {
+          ordered.push_back(&table);
+        }
       }
-      for (const char* column : table.Indexed) {
-        connection.ExecSQL(CreateIndexStatement(table, column));
+    }
+    for (const Table* table : ordered) {
+      if (!connection.TableExists(table->Name)) {
+        connection.ExecSQL(CreateStatement(*table, table->Name, connection.IdentityColumn()));
+      }
+      for (const char* column : table->Indexed) {
+        connection.ExecSQL(CreateIndexStatement(*table, column));
       }
     }
     if (report.Created && fillNewStore) {

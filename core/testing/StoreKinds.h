@@ -1,4 +1,4 @@
-// The two kinds of store as a list of types for typed tests, named after the kinds.
+// The kinds of store as a list of types for typed tests, named after the kinds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace core::testing {
 
-using StoreKinds = ::testing::Types<MemoryStore, SQLiteStore>;
+using StoreKinds = ::testing::Types<MemoryStore, SQLiteStore, PgStore>;
 
 struct StoreKindNames {
   template <class T>

@@ -25,6 +25,16 @@ void SQLiteStore::Bind(TzylSecurityManager& manager, rtl::TComponent& owner) {
   BindDefaultStore(manager, *Connection, owner);
 }
 
+void PgStore::Bind(TzylSecurityManager& manager, rtl::TComponent& owner) {
+  if (!Available()) {
+    return;
+  }
+  Connection = new db::TPgConnection(&owner);
+  Database.Configure(*Connection);
+  CreateDefaultStore(*Connection);
+  BindDefaultStore(manager, *Connection, owner);
+}
+
 SQLiteStore::~SQLiteStore() {
   if (Path.empty()) {
     return;

@@ -81,7 +81,7 @@ TEST(PasswordRules, TheMinimumLengthIsASettingAndZeroTurnsEveryRuleOff) {
 template <class Store>
 class StoredPasswords : public StoreTest<Store> {
  protected:
-  void SetUp() override { this->Rows().AddUser("alice", kGoodPassword); }
+  void Prepare() override { this->Rows().AddUser("alice", kGoodPassword); }
   // Posts the values into a new record, or into alice's; gives the outcome.
   std::string Post(bool inserting, std::vector<std::pair<const char*, std::string>> values) {
     db::TDataSet& users = this->Users();

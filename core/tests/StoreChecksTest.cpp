@@ -27,7 +27,7 @@ struct PostCase {
 template <class Store>
 class PostedNames : public StoreTest<Store> {
  protected:
-  void SetUp() override {
+  void Prepare() override {
     this->Rows().AddUser("alice");
     this->Rows().AddGroup("Staff");
     this->Rows().AddPermission("EditUsers");

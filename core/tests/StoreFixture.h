@@ -1,5 +1,6 @@
-// A security manager on the default layout, in memory or in a SQLite file, with the rows of
-// core/testing at hand. The same tests run on both kinds of store.
+// A security manager on the default layout, in memory, in a SQLite file or in a PostgreSQL
+// database, with the rows of core/testing at hand. The same tests run on every kind of store; a
+// fixture fills its store in Prepare, which runs only when the kind is available.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,13 @@ template <class Store>
 class StoreTest : public ::testing::Test {
  protected:
   StoreTest() { FStore.Bind(*FManager, *FOwner); }
+  void SetUp() override {
+    if (!Store::Available()) {
+      GTEST_SKIP() << Store::Name << " is not available here";
+    }
+    Prepare();
+  }
+  virtual void Prepare() {}
 
   TzylSecurityManager& Manager() { return *FManager; }
   db::TDataSet& Users() { return *FManager->GetUserBindary()->GetDataSet(); }

@@ -9,7 +9,7 @@ namespace {
 template <class Store>
 class Operations : public StoreTest<Store> {
  protected:
-  void SetUp() override {
+  void Prepare() override {
     this->Rows().AddUser("alice");
     this->Rows().AddUser("bob");
     this->Rows().AddGroup("Administrators");

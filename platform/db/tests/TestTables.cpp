@@ -4,8 +4,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <random>
 #include <stdexcept>
 
@@ -98,56 +96,6 @@ SQLiteKind::SQLiteKind()
       "CREATE TABLE People (Id INTEGER, Name VARCHAR(40), Active BOOLEAN, Born DATE)");
   FTable->SetConnection(FConnection);
   FTable->SetTableName("People");
-}
-
-namespace {
-
-const char* PgServer() {
-  return std::getenv("IWSEC_PG");
-}
-
-// A connection to the server's own database, for creating and dropping the test's.
-void ConfigureServer(TPgConnection& connection) {
-  connection.SetConnectionString(PgServer());
-  if (const char* passFile = std::getenv("IWSEC_PG_PASSFILE")) {
-    connection.SetPasswordFile(passFile);
-  }
-}
-
-}  // namespace
-
-bool PgDatabase::Available() {
-  return PgServer() != nullptr;
-}
-
-PgDatabase::PgDatabase() {
-  if (!Available()) {
-    return;
-  }
-  static std::atomic<int> counter{0};
-  FName = "test_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-  TPgConnection server(nullptr);
-  ConfigureServer(server);
-  server.ExecSQL("CREATE DATABASE " + QuoteIdentifier(FName));
-}
-
-PgDatabase::~PgDatabase() {
-  if (FName.empty()) {
-    return;
-  }
-  try {
-    TPgConnection server(nullptr);
-    ConfigureServer(server);
-    server.ExecSQL("DROP DATABASE IF EXISTS " + QuoteIdentifier(FName) + " WITH (FORCE)");
-  } catch (const EDatabaseError&) {
-    // The throwaway cluster goes at the end of the run anyway.
-  }
-}
-
-void PgDatabase::Configure(TPgConnection& connection) const {
-  ConfigureServer(connection);
-  // The later dbname wins.
-  connection.SetConnectionString(std::string(PgServer()) + " dbname=" + FName);
 }
 
 PgKind::PgKind() : FConnection(new TPgConnection(&FOwner)), FTable(new TPgTable(&FOwner)) {

@@ -14,6 +14,7 @@
 #include "platform/db/PgTable.h"
 #include "platform/db/SQLiteConnection.h"
 #include "platform/db/SQLiteTable.h"
+#include "platform/db/testing/PgDatabase.h"
 
 namespace db::testing {
 
@@ -49,24 +50,6 @@ struct Person {
 void AddPeople(TDataSet& dataSet, const std::vector<Person>& people);
 // The names of all records in data-set order, walking from the first; "-" for Null.
 std::vector<std::string> Names(TDataSet& dataSet);
-
-// A database of its own on the PostgreSQL server that IWSEC_PG names (a libpq connection string
-// without a password; IWSEC_PG_PASSFILE is the password file), dropped at the end of the scope.
-// Without IWSEC_PG there is none (Available answers false) and the tests that need one skip; with
-// it, a server that cannot be reached fails them.
-class PgDatabase {
- public:
-  PgDatabase();
-  ~PgDatabase();
-  PgDatabase(const PgDatabase&) = delete;
-  PgDatabase& operator=(const PgDatabase&) = delete;
-  static bool Available();
-  // Points `connection` at this database.
-  void Configure(TPgConnection& connection) const;
-
- private:
-  std::string FName;
-};
 
 class MemKind {
  public:
