@@ -34,10 +34,11 @@ void AuditTrail::Append(const std::string& administrator, const std::string& act
 std::vector<AuditEntry> AuditTrail::Latest(int count) {
   // By row identity, not time: entries of the same second keep their order.
   const db::TSQLiteStore::TLease connection = FStore.Borrow();
+  // Without a bound for a negative count: not every database takes a negative LIMIT.
+  const std::string all = "SELECT at, administrator, action, name FROM audit ORDER BY " +
+                          connection->RowIdentity() + " DESC";
   const db::TRows rows =
-      connection->Query("SELECT at, administrator, action, name FROM audit ORDER BY " +
-                            connection->RowIdentity() + " DESC LIMIT ?1",
-                        {count});
+      count < 0 ? connection->Query(all, {}) : connection->Query(all + " LIMIT ?1", {count});
   std::vector<AuditEntry> entries;
   for (const std::vector<rtl::Variant>& row : rows) {
     entries.push_back({row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString()});
