@@ -1,6 +1,9 @@
 // What the committed stores share.
 #include "core/CommittedStore.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "core/SecurityManager.h"
 #include "platform/rtl/Strings.h"
 
@@ -36,6 +39,52 @@ bool IsEnabledValue(const rtl::Variant& value) {
     }
     default:
       return false;
+  }
+}
+
+namespace {
+
+// A pair reader with the pair it read last.
+struct TPairCursor {
+  explicit TPairCursor(const TPairReader& reader) : Read(reader) { Next(); }
+  void Next() { Valid = Read(First, Second); }
+
+  const TPairReader& Read;
+  std::string First;
+  std::string Second;
+  bool Valid = false;
+};
+
+}  // namespace
+
+void MergeAccessPaths(const TPairReader& userGrants, const TPairReader& memberships,
+                      const std::map<std::string, std::vector<std::string>>& groupGrants,
+                      const std::function<void(const TAccessPath&)>& path) {
+  TPairCursor own(userGrants);
+  TPairCursor member(memberships);
+  std::vector<TAccessPath> paths;  // those of one user, then sorted
+  while (own.Valid || member.Valid) {
+    const std::string user =
+        !member.Valid || (own.Valid && own.First < member.First) ? own.First : member.First;
+    paths.clear();
+    for (; own.Valid && own.First == user; own.Next()) {
+      paths.push_back(TAccessPath{user, own.Second, {}});
+    }
+    for (; member.Valid && member.First == user; member.Next()) {
+      const auto granted = groupGrants.find(member.Second);
+      if (granted == groupGrants.end()) {
+        continue;
+      }
+      for (const std::string& permission : granted->second) {
+        paths.push_back(TAccessPath{user, permission, member.Second});
+      }
+    }
+    std::sort(paths.begin(), paths.end(), [](const TAccessPath& a, const TAccessPath& b) {
+      return std::tie(a.Permission, a.Group) < std::tie(b.Permission, b.Group);
+    });
+    for (const TAccessPath& row : paths) {
+      path(row);
+    }
   }
 }
 

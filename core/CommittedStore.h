@@ -8,11 +8,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 
 namespace core {
@@ -25,6 +28,25 @@ struct TStoredUser {
   std::string PasswordHash;  // empty: the user has no password
   bool Enabled = false;      // true too when the layout has no enabled column
   std::string FullName;      // empty too when the layout has no full-name column
+};
+
+// One way a user holds a permission: a grant to the user itself, or to a group it is a member of.
+struct TAccessPath {
+  std::string User;
+  std::string Permission;
+  std::string Group;  // empty: granted to the user itself
+};
+
+// Whose paths a question asks for: those of one user, of one permission, or all of them.
+enum class TAccessOf { User, Permission, Everyone };
+
+// What an access review shows of a user besides its permissions.
+struct TUserActivity {
+  std::string Name;
+  std::string FullName;  // empty too when the layout has no full-name column
+  bool Enabled = false;  // true too when the layout has no enabled column
+  int64_t AccessCount = 0;
+  std::optional<rtl::TDateTime> LastAccess;  // date and time of day; nothing: never signed in
 };
 
 class TzylBindary;
@@ -40,6 +62,16 @@ std::array<TzylBindary*, 3> GrantTablesOf(TzylSecurityManager& manager);
 // Whether a stored enabled value means enabled: true, 1, or the texts "T", "true" (in any case)
 // and "1"; anything else, Null too, means disabled.
 bool IsEnabledValue(const rtl::Variant& value);
+
+// Reads the next pair of names of a table, in order; false once there are none left.
+using TPairReader = std::function<bool(std::string& first, std::string& second)>;
+
+// Calls `path` for every access path, in the order ForEachAccessPath gives them, from the user
+// grants and the memberships as (user, permission) and (user, group) pairs each read in order, and
+// the permissions granted to each group.
+void MergeAccessPaths(const TPairReader& userGrants, const TPairReader& memberships,
+                      const std::map<std::string, std::vector<std::string>>& groupGrants,
+                      const std::function<void(const TAccessPath&)>& path);
 
 class TCommittedStore {
  public:
@@ -63,6 +95,12 @@ class TCommittedStore {
   // the same while they do not, for those who keep what PermissionsOf gave; cheap to ask.
   // Nothing when the store cannot tell, and then PermissionsOf is to be asked every time.
   virtual std::optional<uint64_t> GrantsVersion() = 0;
+  // Calls `path` for each way a user holds a permission, among those of the user or permission
+  // named `name` (ignored for Everyone), ordered by user, permission and group, own grants first.
+  virtual void ForEachAccessPath(TAccessOf of, const std::string& name,
+                                 const std::function<void(const TAccessPath&)>& path) = 0;
+  // Calls `user` for each user, in the order of their names.
+  virtual void ForEachUser(const std::function<void(const TUserActivity&)>& user) = 0;
 };
 
 }  // namespace core

@@ -60,10 +60,10 @@ std::optional<TStoredUser> TDataSetCommittedStore::FindUser(const std::string& n
     }
     const std::string& enabled = users.GetEnabledField();
     const db::TField* fullName = dataSet.FindField(users.GetFullNameField());
-    user = TStoredUser{
-        dataSet.FieldByName(users.GetPasswordField())->GetAsString(),
-        enabled.empty() || IsEnabledValue(dataSet.FieldByName(enabled)->GetAsVariant()),
-        fullName != nullptr ? fullName->GetAsString() : std::string()};
+    user =
+        TStoredUser{dataSet.FieldByName(users.GetPasswordField())->GetAsString(),
+                    enabled.empty() || IsEnabledValue(dataSet.FieldByName(enabled)->GetAsVariant()),
+                    fullName != nullptr ? fullName->GetAsString() : std::string()};
   });
   return user;
 }
@@ -139,6 +139,79 @@ std::optional<uint64_t> TDataSetCommittedStore::GrantsVersion() {
     version += dataSet->GetStorageVersion();  // each only grows
   }
   return version;
+}
+
+std::vector<std::pair<std::string, std::string>> TDataSetCommittedStore::SortedPairs(
+    TzylBindary& bindary, const std::string& first, const std::string& second) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  OnDataSet(bindary, [&](db::TDataSet& dataSet) {
+    const db::TField* a = dataSet.FieldByName(first);
+    const db::TField* b = dataSet.FieldByName(second);
+    for (dataSet.First(); !dataSet.GetEof(); dataSet.Next()) {
+      pairs.emplace_back(a->GetAsString(), b->GetAsString());
+    }
+  });
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+void TDataSetCommittedStore::ForEachAccessPath(
+    TAccessOf of, const std::string& name, const std::function<void(const TAccessPath&)>& path) {
+  TzylUserAccessBindary& grants = *FManager.GetUserBindary()->GetUserPermissions();
+  TzylGroupMembershipBindary& members = *FManager.GetGroupBindary()->GetGroupMembershipBindary();
+  TzylGroupAccessBindary& groupGrants = *FManager.GetGroupBindary()->GetGroupPermissions();
+  std::map<std::string, std::vector<std::string>> byGroup;
+  for (auto& [group, permission] : SortedPairs(groupGrants, groupGrants.GetGroupNameField(),
+                                               groupGrants.GetPermissionField())) {
+    byGroup[group].push_back(std::move(permission));
+  }
+  const auto reader = [](const std::vector<std::pair<std::string, std::string>>& pairs) {
+    return [&pairs, next = size_t{0}](std::string& first, std::string& second) mutable {
+      if (next == pairs.size()) {
+        return false;
+      }
+      first = pairs[next].first;
+      second = pairs[next++].second;
+      return true;
+    };
+  };
+  const auto own = SortedPairs(grants, grants.GetUserNameField(), grants.GetPermissionField());
+  const auto member = SortedPairs(members, members.GetUserNameField(), members.GetGroupNameField());
+  // A store held in memory is small: every path is made and those asked for are kept.
+  MergeAccessPaths(reader(own), reader(member), byGroup, [&](const TAccessPath& row) {
+    if (of == TAccessOf::Everyone || (of == TAccessOf::User ? row.User : row.Permission) == name) {
+      path(row);
+    }
+  });
+}
+
+void TDataSetCommittedStore::ForEachUser(const std::function<void(const TUserActivity&)>& user) {
+  TzylUserBindary& users = *FManager.GetUserBindary();
+  std::vector<TUserActivity> rows;
+  OnDataSet(users, [&](db::TDataSet& dataSet) {
+    const db::TField* name = dataSet.FieldByName(users.GetUserNameField());
+    const db::TField* fullName = dataSet.FindField(users.GetFullNameField());
+    const db::TField* enabled = dataSet.FindField(users.GetEnabledField());
+    const db::TField* count = dataSet.FindField(users.GetAccessCountField());
+    const db::TField* date = dataSet.FindField(users.GetLastAccessField());
+    const db::TField* time = dataSet.FindField(users.GetLastAccessTimeField());
+    for (dataSet.First(); !dataSet.GetEof(); dataSet.Next()) {
+      TUserActivity& row = rows.emplace_back();
+      row.Name = name->GetAsString();
+      row.FullName = fullName != nullptr ? fullName->GetAsString() : std::string();
+      row.Enabled = enabled == nullptr || IsEnabledValue(enabled->GetAsVariant());
+      row.AccessCount = count != nullptr && !count->IsNull() ? count->GetAsInteger() : 0;
+      if (date != nullptr && !date->IsNull()) {
+        const double hour = time != nullptr && !time->IsNull() ? time->GetAsDateTime().Value : 0.0;
+        row.LastAccess = rtl::TDateTime(date->GetAsDateTime().Value + hour);
+      }
+    }
+  });
+  std::sort(rows.begin(), rows.end(),
+            [](const TUserActivity& a, const TUserActivity& b) { return a.Name < b.Name; });
+  for (const TUserActivity& row : rows) {
+    user(row);
+  }
 }
 
 }  // namespace core

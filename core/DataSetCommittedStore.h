@@ -25,6 +25,9 @@ class TDataSetCommittedStore : public TCommittedStore {
   bool StorePasswordHash(const std::string& name, const std::string& hash) override;
   std::vector<std::string> PermissionsOf(const std::string& user) override;
   std::optional<uint64_t> GrantsVersion() override;
+  void ForEachAccessPath(TAccessOf of, const std::string& name,
+                         const std::function<void(const TAccessPath&)>& path) override;
+  void ForEachUser(const std::function<void(const TUserActivity&)>& user) override;
 
  private:
   // Runs `work` on the bindary's data set, opened when closed, and puts its cursor back.
@@ -34,6 +37,10 @@ class TDataSetCommittedStore : public TCommittedStore {
   // Calls `row` for each row of the bindary's table whose `column` is `value`.
   void ForEachRow(TzylBindary& bindary, const std::string& column, const std::string& value,
                   const std::function<void(db::TDataSet&)>& row);
+  // The (first, second) column values of every row of the bindary's table, in order.
+  std::vector<std::pair<std::string, std::string>> SortedPairs(TzylBindary& bindary,
+                                                               const std::string& first,
+                                                               const std::string& second);
 
   TzylSecurityManager& FManager;
 };

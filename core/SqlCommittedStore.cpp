@@ -13,6 +13,26 @@ std::string Q(std::string_view name) {
   return db::QuoteIdentifier(name);
 }
 
+std::string Text(const rtl::Variant& value) {
+  return value.IsNull() ? std::string() : value.AsString();
+}
+
+// A column of the users table, or NULL in its place when the layout does not have it.
+std::string ColumnOrNull(const std::string& field) {
+  return field.empty() ? "NULL" : Q(field);
+}
+
+// The date and time of day of a last access as stored in two columns; nothing when the date is
+// missing or is no date.
+std::optional<rtl::TDateTime> StoredDateTime(const std::string& date, const std::string& time) {
+  const std::optional<rtl::TDateTime> day = rtl::TryISOToDateTime(date);
+  if (!day) {
+    return std::nullopt;
+  }
+  const std::optional<rtl::TDateTime> hour = rtl::TryISOToDateTime(time);
+  return rtl::TDateTime(day->Value + (hour ? hour->Value : 0.0));
+}
+
 }  // namespace
 
 const rtl::TClassInfo& TSqlCommittedStore::StaticClassInfo() {
@@ -139,6 +159,95 @@ std::optional<uint64_t> TSqlCommittedStore::GrantsVersion() {
     version += connection.TableVersion(FTables.at(grants));
   }
   return version;
+}
+
+void TSqlCommittedStore::ForEachAccessPath(TAccessOf of, const std::string& name,
+                                           const std::function<void(const TAccessPath&)>& path) {
+  if (of == TAccessOf::Everyone) {
+    ForEachAccessPathOfEveryone(path);
+    return;
+  }
+  TzylUserAccessBindary& grants = *FManager.GetUserBindary()->GetUserPermissions();
+  TzylGroupMembershipBindary& members = *FManager.GetGroupBindary()->GetGroupMembershipBindary();
+  TzylGroupAccessBindary& groupGrants = *FManager.GetGroupBindary()->GetGroupPermissions();
+  const std::string ownUser = Q(grants.GetUserNameField());
+  const std::string ownPermission = Q(grants.GetPermissionField());
+  const std::string memberUser = "m." + Q(members.GetUserNameField());
+  const std::string groupPermission = "g." + Q(groupGrants.GetPermissionField());
+  // Each half searches the index on the user or on the permission, the second then the index of
+  // the other table on the group. Kept: a review page asks one after the other.
+  const bool byUser = of == TAccessOf::User;
+  const db::TRows rows = Connection().Query(
+      "SELECT " + ownUser + ", " + ownPermission + ", '' FROM " + Table(grants) + " WHERE " +
+          (byUser ? ownUser : ownPermission) + " = ?1 UNION ALL SELECT " + memberUser + ", " +
+          groupPermission + ", g." + Q(groupGrants.GetGroupNameField()) + " FROM " +
+          Table(members) + " AS m JOIN " + Table(groupGrants) + " AS g ON g." +
+          Q(groupGrants.GetGroupNameField()) + " = m." + Q(members.GetGroupNameField()) +
+          " WHERE " + (byUser ? memberUser : groupPermission) + " = ?1 ORDER BY 1, 2, 3",
+      {name}, db::TPreparation::Kept);
+  TAccessPath row;
+  for (const std::vector<rtl::Variant>& values : rows) {
+    row.User = Text(values[0]);
+    row.Permission = Text(values[1]);
+    row.Group = Text(values[2]);
+    path(row);
+  }
+}
+
+db::TRows TSqlCommittedStore::PairsInOrder(const TzylBindary& bindary, const std::string& first,
+                                           const std::string& second) {
+  return Connection().Query("SELECT " + Q(first) + ", " + Q(second) + " FROM " + Table(bindary) +
+                            " ORDER BY 1, 2");
+}
+
+void TSqlCommittedStore::ForEachAccessPathOfEveryone(
+    const std::function<void(const TAccessPath&)>& path) {
+  // A join of every membership with its group's grants would have the database sort some
+  // 700,000 rows at the bench's L set; each table read in the order of its unique index and
+  // merged here costs a fraction of that.
+  TzylUserAccessBindary& grants = *FManager.GetUserBindary()->GetUserPermissions();
+  TzylGroupMembershipBindary& members = *FManager.GetGroupBindary()->GetGroupMembershipBindary();
+  TzylGroupAccessBindary& groupGrants = *FManager.GetGroupBindary()->GetGroupPermissions();
+  std::map<std::string, std::vector<std::string>> byGroup;
+  for (const std::vector<rtl::Variant>& row : PairsInOrder(
+           groupGrants, groupGrants.GetGroupNameField(), groupGrants.GetPermissionField())) {
+    byGroup[Text(row[0])].push_back(Text(row[1]));
+  }
+  const db::TRows own =
+      PairsInOrder(grants, grants.GetUserNameField(), grants.GetPermissionField());
+  const db::TRows member =
+      PairsInOrder(members, members.GetUserNameField(), members.GetGroupNameField());
+  const auto reader = [](const db::TRows& rows) {
+    return [&rows, next = size_t{0}](std::string& first, std::string& second) mutable {
+      if (next == rows.size()) {
+        return false;
+      }
+      first = Text(rows[next][0]);
+      second = Text(rows[next++][1]);
+      return true;
+    };
+  };
+  MergeAccessPaths(reader(own), reader(member), byGroup, path);
+}
+
+void TSqlCommittedStore::ForEachUser(const std::function<void(const TUserActivity&)>& user) {
+  TzylUserBindary& users = *FManager.GetUserBindary();
+  const std::string& enabled = users.GetEnabledField();
+  const std::string name = Q(users.GetUserNameField());
+  const db::TRows rows = Connection().Query(
+      "SELECT " + name + ", " + ColumnOrNull(users.GetFullNameField()) + ", " +
+      ColumnOrNull(enabled) + ", " + ColumnOrNull(users.GetAccessCountField()) + ", " +
+      ColumnOrNull(users.GetLastAccessField()) + ", " +
+      ColumnOrNull(users.GetLastAccessTimeField()) + " FROM " + Table(users) + " ORDER BY " + name);
+  TUserActivity row;
+  for (const std::vector<rtl::Variant>& values : rows) {
+    row.Name = Text(values[0]);
+    row.FullName = Text(values[1]);
+    row.Enabled = enabled.empty() || IsEnabledValue(values[2]);
+    row.AccessCount = values[3].IsNull() ? 0 : values[3].AsInteger();
+    row.LastAccess = StoredDateTime(Text(values[4]), Text(values[5]));
+    user(row);
+  }
 }
 
 }  // namespace core

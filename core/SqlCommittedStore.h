@@ -34,6 +34,9 @@ class TSqlCommittedStore : public rtl::TComponent, public TCommittedStore {
   bool StorePasswordHash(const std::string& name, const std::string& hash) override;
   std::vector<std::string> PermissionsOf(const std::string& user) override;
   std::optional<uint64_t> GrantsVersion() override;
+  void ForEachAccessPath(TAccessOf of, const std::string& name,
+                         const std::function<void(const TAccessPath&)>& path) override;
+  void ForEachUser(const std::function<void(const TUserActivity&)>& user) override;
 
  private:
   db::TConnection& Connection() const;
@@ -41,6 +44,10 @@ class TSqlCommittedStore : public rtl::TComponent, public TCommittedStore {
   std::string Table(const TzylBindary& bindary) const;
   // Runs an UPDATE of the users row named `name` setting `assignments` (column = ?n, from ?2 on,
   // in the order of `values`); true when the row was there.
+  // The bindary's (first, second) column values of every row, in their order.
+  db::TRows PairsInOrder(const TzylBindary& bindary, const std::string& first,
+                         const std::string& second);
+  void ForEachAccessPathOfEveryone(const std::function<void(const TAccessPath&)>& path);
   bool UpdateUser(const std::string& name, const std::string& assignments,
                   const std::vector<rtl::Variant>& values);
 

@@ -51,4 +51,15 @@ std::optional<uint64_t> TPooledCommittedStore::GrantsVersion() {
   return Ask([](core::TCommittedStore& store) { return store.GrantsVersion(); });
 }
 
+void TPooledCommittedStore::ForEachAccessPath(
+    core::TAccessOf of, const std::string& name,
+    const std::function<void(const core::TAccessPath&)>& path) {
+  Ask([&](core::TCommittedStore& store) { store.ForEachAccessPath(of, name, path); });
+}
+
+void TPooledCommittedStore::ForEachUser(
+    const std::function<void(const core::TUserActivity&)>& user) {
+  Ask([&](core::TCommittedStore& store) { store.ForEachUser(user); });
+}
+
 }  // namespace demo

@@ -29,6 +29,9 @@ class TPooledCommittedStore : public core::TCommittedStore {
   bool StorePasswordHash(const std::string& name, const std::string& hash) override;
   std::vector<std::string> PermissionsOf(const std::string& user) override;
   std::optional<uint64_t> GrantsVersion() override;
+  void ForEachAccessPath(core::TAccessOf of, const std::string& name,
+                         const std::function<void(const core::TAccessPath&)>& path) override;
+  void ForEachUser(const std::function<void(const core::TUserActivity&)>& user) override;
 
  private:
   // Runs `question` on core's committed store over a borrowed connection.

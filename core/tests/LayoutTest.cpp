@@ -118,6 +118,12 @@ TEST_F(OlderStore, IsUpgradedKeepingItsRowsButThoseNamingWhatIsGone) {
   EXPECT_EQ(QueryRows(Connection, "SELECT rowid, username FROM users", 2),
             (std::vector<std::string>{"1|alice", "2|bob"}));
   EXPECT_EQ(TablesWithForeignKeys(), 3);
+  // The look-ups by permission and by group are indexed from now on.
+  EXPECT_EQ(Count(Connection,
+                  "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                  "('user_grants_by_permission', 'group_grants_by_permission', "
+                  "'memberships_by_group')"),
+            3);
   // What the host made on the rebuilt tables is there again.
   EXPECT_EQ(Count(Connection,
                   "SELECT COUNT(*) FROM sqlite_master WHERE name IN "

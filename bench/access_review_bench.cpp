@@ -1,0 +1,98 @@
+// The access review at realistic store sizes: a store imported from a bench data set into SQLite,
+// a security manager on a connection of its own, and the time of one user's effective
+// permissions, of one permission's holders (each meant to stay within 1 ms at the L set) and of
+// the whole review of every user (meant to stay within 500 ms).
+//   access_review_bench DATA_SET_DIR    e.g. ../shared/bench-data/L
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "apps/demo/DemoStore.h"
+#include "bench/DemoBench.h"
+#include "bench/LoadBench.h"
+#include "core/AccessReview.h"
+#include "core/DefaultStore.h"
+#include "platform/db/SqlStatement.h"
+
+namespace {
+
+constexpr size_t kAsked = 500;  // users and permissions asked about, spread over the store
+constexpr int kReviews = 5;
+
+std::vector<std::string> Names(db::TSQLiteConnection& connection, const std::string& table,
+                               const std::string& column) {
+  db::SqlStatement query(connection, "SELECT " + db::QuoteIdentifier(column) + " FROM " +
+                                         db::QuoteIdentifier(table) + " ORDER BY 1");
+  std::vector<std::string> names;
+  while (query.Step()) {
+    names.push_back(query.ColumnText(0));
+  }
+  return names;
+}
+
+// Times `ask` for kAsked of `names`, evenly spread, and prints the spread of the times and how
+// many holdings the answers had on average.
+template <class F>
+void MeasureAnswers(const char* what, const std::vector<std::string>& names, F&& ask) {
+  bench::Latencies times;
+  size_t holdings = 0;
+  const size_t step = std::max<size_t>(1, names.size() / kAsked);
+  for (size_t i = 0; i < names.size(); i += step) {
+    const auto start = bench::Latencies::Clock::now();
+    holdings += ask(names[i]).size();
+    times.Add(start);
+  }
+  std::printf("%s: median %.3f ms, p99 %.3f ms, max %.3f ms (%zu asked, %.1f holdings each)\n",
+              what, times.Percentile(0.5), times.Percentile(0.99), times.Percentile(1.0),
+              times.Count(), static_cast<double>(holdings) / static_cast<double>(times.Count()));
+}
+
+void MeasureReview(core::TCommittedStore& store) {
+  bench::Latencies times;
+  size_t users = 0;
+  size_t lines = 0;
+  for (int i = 0; i < kReviews; ++i) {
+    users = 0;
+    lines = 0;
+    const auto start = bench::Latencies::Clock::now();
+    core::ForEachUserReview(
+        store, [&](const core::TUserActivity&, const std::vector<core::THolding>& holdings) {
+          ++users;
+          for (const core::THolding& holding : holdings) {
+            lines += (holding.Own ? 1 : 0) + holding.Groups.size();
+          }
+        });
+    times.Add(start);
+  }
+  std::printf("whole review: median %.1f ms, max %.1f ms (%d runs; %zu users, %zu lines)\n",
+              times.Percentile(0.5), times.Percentile(1.0), kReviews, users, lines);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return demo::bench::RunOnStoreFolder(
+      argc, argv, [](const std::string& dataSet, const std::string& storeDir) {
+        const demo::StoreSetup setup =
+            demo::PrepareStore(storeDir, dataSet, demo::bench::kAdminPassword);
+        rtl::TComponent owner(nullptr);
+        auto* manager = new core::TzylSecurityManager(&owner);
+        auto* connection = new db::TSQLiteConnection(&owner);
+        connection->SetDatabaseName(setup.Path);
+        core::BindDefaultStore(*manager, *connection, owner);
+        core::TCommittedStore& store = manager->CommittedStore();
+        std::printf(
+            "store %s: %zu users, %zu groups, %zu user grants, %zu group grants, %zu "
+            "memberships\n",
+            dataSet.c_str(), setup.Imported.Users, setup.Imported.Groups, setup.Imported.UserGrants,
+            setup.Imported.GroupGrants, setup.Imported.Memberships);
+        MeasureAnswers(
+            "one user's effective permissions", Names(*connection, "users", "username"),
+            [&](const std::string& user) { return core::EffectivePermissionsOf(store, user); });
+        MeasureAnswers(
+            "one permission's holders", Names(*connection, "permissions", "name"),
+            [&](const std::string& permission) { return core::HoldersOf(store, permission); });
+        MeasureReview(store);
+      });
+}

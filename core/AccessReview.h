@@ -1,0 +1,36 @@
+// Who holds what, and why: the effective permissions of a user and the holders of a permission,
+// each with where it comes from (a grant to the user itself, the user's groups granted it), and
+// the review of every user at once, all computed from the store as committed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/CommittedStore.h"
+
+namespace core {
+
+// A permission a user holds, or a user holding a permission, and why.
+struct THolding {
+  std::string Name;                 // the permission, or the user
+  bool Own = false;                 // granted to the user itself
+  std::vector<std::string> Groups;  // the user's groups granted it, in the order of their names
+
+  friend bool operator==(const THolding&, const THolding&) = default;
+};
+
+// The permissions `user` holds, in the order of their names.
+std::vector<THolding> EffectivePermissionsOf(TCommittedStore& store, const std::string& user);
+
+// The users holding `permission`, in the order of their names, disabled ones too.
+std::vector<THolding> HoldersOf(TCommittedStore& store, const std::string& permission);
+
+// Calls `user` for every user in the order of their names, with its effective permissions (none
+// for a user who holds nothing), also for a grant or membership naming a user the users table
+// does not have, which then comes with that name alone.
+void ForEachUserReview(
+    TCommittedStore& store,
+    const std::function<void(const TUserActivity&, const std::vector<THolding>&)>& user);
+
+}  // namespace core
