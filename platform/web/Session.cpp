@@ -3,6 +3,7 @@
 #include "platform/web/Session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -227,8 +228,33 @@ Response Session::HandlePost(std::string_view body, TRoute route) {
     FireEvent(post, *fields);
   });
   ProcessReleases();
+  if (std::optional<Response> attachment = TakeAttachment(message)) {
+    return std::move(*attachment);
+  }
   FNotice = WithNotice(std::move(message));  // shown by the page the redirect leads to
   return SeeThePage();
+}
+
+void Session::AnswerWithAttachment(std::string fileName, std::string contentType,
+                                   std::string body) {
+  const bool plain = !fileName.empty() && std::all_of(fileName.begin(), fileName.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == '_';
+  });
+  if (!plain) {
+    throw EWebError("A file to download needs a name of letters, digits, '.', '-' and '_', not \"" +
+                    fileName + "\"");
+  }
+  Response response;
+  response.SetHeader("Content-Type", std::move(contentType));
+  response.SetHeader("Content-Disposition", "attachment; filename=\"" + fileName + "\"");
+  response.SetHeader("Cache-Control", "no-store");
+  response.Body = std::move(body);
+  FAttachment = std::move(response);
+}
+
+std::optional<Response> Session::TakeAttachment(const std::string& message) {
+  std::optional<Response> attachment = std::exchange(FAttachment, std::nullopt);
+  return message.empty() ? std::move(attachment) : std::nullopt;
 }
 
 const TRenderRecord* Session::HeldRecord(const TIWAppForm& form) const {
@@ -492,8 +518,12 @@ Response Session::EventAnswer(TIWAppForm& form, const TFormFields& fields, const
     message = MessageOfFailure([&] { FireEvent(post, fields); });
   }
   ProcessReleases();
+  std::optional<Response> attachment = TakeAttachment(message);
   if (FTerminated) {
     return ReloadAnswer();  // signed out: the next page is a new session's
+  }
+  if (attachment && !async && GetActiveForm() == &form) {
+    return std::move(*attachment);  // the page the browser holds stays current
   }
   if (GetActiveForm() != &form) {
     // The handler ended or covered the form: the form that is active now comes whole.

@@ -90,6 +90,12 @@ class Session {
   // is the main form, showing `notice` at its top.
   void Restart(std::string notice);
 
+  // Answers the event being handled with a file to download instead of the page's changes (the
+  // page stays as it was); an error raised by the handler wins, and the file is not sent.
+  // `fileName` is what the browser offers to save it as: letters, digits, '.', '-' and '_'
+  // only, or EWebError is raised.
+  void AnswerWithAttachment(std::string fileName, std::string contentType, std::string body);
+
   // Framework (WebApplication), with the session's lock held.
   std::mutex& Lock() { return FLock; }
   // What a request of the session asks for.
@@ -159,6 +165,9 @@ class Session {
                        TRoute route);
   static Response ReloadAnswer();
   static Response SeeThePage();
+  // The attachment an event's handler gave, when it gave one and raised nothing; it is taken
+  // either way.
+  std::optional<Response> TakeAttachment(const std::string& message);
 
   WebApplication& FApplication;
   std::string FId;
@@ -171,7 +180,8 @@ class Session {
   int FLastInstance = 0;
   uint64_t FSequence = 0;
   TRenderRecord FRecord;
-  std::string FNotice;  // shown on the next page rendered
+  std::string FNotice;                  // shown on the next page rendered
+  std::optional<Response> FAttachment;  // the answer of the event being handled
   bool FRenewRequested = false;
   bool FTerminated = false;
   bool FSignedIn = false;

@@ -482,7 +482,26 @@
     }
   }
 
+  // A file the event answered with is saved as the server named it; the page stays as it was.
+  function download(response) {
+    var name = /filename="([^"]*)"/.exec(response.headers.get('Content-Disposition'));
+    return response.blob().then(function (blob) {
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name ? name[1] : 'download';
+      body.appendChild(link);
+      link.click();
+      link.remove();
+      window.setTimeout(function () {
+        URL.revokeObjectURL(link.href);
+      }, 60000);
+    });
+  }
+
   function takeAnswer(response) {
+    if ((response.headers.get('Content-Disposition') || '').indexOf('attachment') === 0) {
+      return download(response);
+    }
     var type = response.headers.get('Content-Type') || '';
     if (type.indexOf('text/html') === 0) {
       return response.text().then(showPage);

@@ -240,6 +240,9 @@ const Response& TTestSession::PostWithoutScript(const TFormFields& fields) {
   request.Headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
   request.Body = EncodeFormUrlEncoded(fields);
   FAnswer = Send(std::move(request));
+  if (TakeDownload(FAnswer)) {
+    return FAnswer;
+  }
   if (FAnswer.Status != 303 || FAnswer.Header("Location") != "/") {
     throw THarnessError("A post of the page answered " + std::to_string(FAnswer.Status) +
                         " instead of a redirect to the page");
@@ -509,7 +512,26 @@ void TTestSession::Type(const std::string& edit, const std::string& text) {
   Post(fields, true);
 }
 
+bool TTestSession::TakeDownload(const Response& response) {
+  const std::string_view disposition = response.Header("Content-Disposition");
+  if (disposition.substr(0, 10) != "attachment") {
+    return false;
+  }
+  const std::string_view marker = "filename=\"";
+  const size_t name = disposition.find(marker);
+  if (name == std::string_view::npos) {
+    throw THarnessError("An attachment without a file name: " + std::string(disposition));
+  }
+  const size_t begin = name + marker.size();
+  FDownloads.emplace_back(disposition.substr(begin, disposition.find('"', begin) - begin),
+                          response.Body);
+  return true;
+}
+
 void TTestSession::ApplyAnswer(const Response& response) {
+  if (TakeDownload(response)) {
+    return;
+  }
   const std::string_view type = response.Header("Content-Type");
   if (type.substr(0, 9) == "text/html") {
     FPage.Load(response.Body);  // a whole page: the script shows it in place of this one

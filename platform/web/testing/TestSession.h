@@ -60,6 +60,8 @@ class TTestSession {
   std::string FieldValue(const std::string& name) const;
   // The questions the page asked, oldest first.
   const std::vector<std::string>& Confirmations() const { return FConfirmations; }
+  // The files events answered with, as the browser saved them (name, content), oldest first.
+  const std::vector<std::pair<std::string, std::string>>& Downloads() const { return FDownloads; }
 
   // The page as a GET would render it now, without taking it as the browser's page (which is
   // then stale, as a second tab makes it): to compare the browser's page with a full render of
@@ -172,6 +174,9 @@ class TTestSession {
   // Submits the page through `button`: its confirmation, then its own name and value.
   void PressSubmit(const THtmlTag& button);
   void ApplyAnswer(const Response& response);
+  // Saves the answer's file, as the browser does with an attachment, leaving the page as it is;
+  // false when the answer is no attachment.
+  bool TakeDownload(const Response& response);
   // Shows `message` in the page's error box, or hides the box for an empty one.
   void ShowError(const std::string& message);
 
@@ -184,6 +189,7 @@ class TTestSession {
   TPageModel FPage;
   bool FAcceptConfirmations = true;
   std::vector<std::string> FConfirmations;
+  std::vector<std::pair<std::string, std::string>> FDownloads;
 };
 
 }  // namespace web::testing
