@@ -1,13 +1,16 @@
 // The access review at realistic store sizes: a store imported from a bench data set into SQLite,
 // a security manager on a connection of its own, and the time of one user's effective
 // permissions, of one permission's holders (each meant to stay within 1 ms at the L set) and of
-// the whole review of every user (meant to stay within 500 ms).
+// the whole review of every user (meant to stay within 500 ms), and of the command line's export
+// of the review to a CSV file (meant to stay within 3 s).
 //   access_review_bench DATA_SET_DIR    e.g. ../shared/bench-data/L
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "apps/demo/AccessReviewExport.h"
 #include "apps/demo/DemoStore.h"
 #include "bench/DemoBench.h"
 #include "bench/LoadBench.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr size_t kAsked = 500;  // users and permissions asked about, spread over the store
 constexpr int kReviews = 5;
+constexpr int kExports = 3;
 
 std::vector<std::string> Names(db::TSQLiteConnection& connection, const std::string& table,
                                const std::string& column) {
@@ -69,6 +73,19 @@ void MeasureReview(core::TCommittedStore& store) {
               times.Percentile(0.5), times.Percentile(1.0), kReviews, users, lines);
 }
 
+void MeasureExport(db::TSQLiteStore& store, const std::string& file) {
+  bench::Latencies times;
+  size_t lines = 0;
+  for (int i = 0; i < kExports; ++i) {
+    const auto start = bench::Latencies::Clock::now();
+    lines = demo::ExportAccessReview(store, file, "bench");
+    times.Add(start);
+  }
+  std::printf("export to CSV: median %.1f ms, max %.1f ms (%d runs; %zu lines, %.1f MB)\n",
+              times.Percentile(0.5), times.Percentile(1.0), kExports, lines,
+              static_cast<double>(std::filesystem::file_size(file)) / 1e6);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,5 +111,7 @@ int main(int argc, char** argv) {
             "one permission's holders", Names(*connection, "permissions", "name"),
             [&](const std::string& permission) { return core::HoldersOf(store, permission); });
         MeasureReview(store);
+        db::TSQLiteStore pooled(setup.Path);
+        MeasureExport(pooled, storeDir + "/review.csv");
       });
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "platform/rtl/DateTime.h"
+
 namespace core {
 namespace {
 
@@ -73,6 +75,78 @@ void ForEachUserReview(
   for (; next < users.size(); ++next) {
     user(users[next], none);
   }
+}
+
+std::string CsvCell(std::string_view text) {
+  std::string cell;
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+    cell = "'";
+  }
+  cell += text;
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+    return cell;
+  }
+  std::string quoted = "\"";
+  for (const char c : cell) {
+    quoted += c;
+    if (c == '"') {
+      quoted += '"';
+    }
+  }
+  return quoted + '"';
+}
+
+namespace {
+
+std::string LastAccessText(const TUserActivity& user) {
+  if (!user.LastAccess) {
+    return {};
+  }
+  std::string text = rtl::DateTimeToISO(*user.LastAccess);
+  text[10] = ' ';   // as spreadsheets read a date and time
+  text.resize(19);  // to the second
+  return text;
+}
+
+}  // namespace
+
+size_t WriteAccessReviewCsv(TCommittedStore& store,
+                            const std::function<void(std::string_view)>& write) {
+  constexpr size_t kPiece = 64 * 1024;
+  std::string text(kAccessReviewCsvHeader);
+  size_t lines = 0;
+  const auto line = [&](const std::string& userCells, std::string_view permission,
+                        std::string_view source) {
+    text += userCells;
+    text += CsvCell(permission);
+    text += ',';
+    text += CsvCell(source);
+    text += "\r\n";
+    ++lines;
+    if (text.size() >= kPiece) {
+      write(text);
+      text.clear();
+    }
+  };
+  ForEachUserReview(store, [&](const TUserActivity& user, const std::vector<THolding>& holdings) {
+    const std::string userCells = CsvCell(user.Name) + ',' + CsvCell(user.FullName) + ',' +
+                                  (user.Enabled ? "yes" : "no") + ',' + LastAccessText(user) + ',';
+    if (holdings.empty()) {
+      line(userCells, {}, {});
+    }
+    for (const THolding& holding : holdings) {
+      if (holding.Own) {
+        line(userCells, holding.Name, "own");
+      }
+      for (const std::string& group : holding.Groups) {
+        line(userCells, holding.Name, "group " + group);
+      }
+    }
+  });
+  if (!text.empty()) {
+    write(text);
+  }
+  return lines;
 }
 
 }  // namespace core

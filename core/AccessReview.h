@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/CommittedStore.h"
@@ -32,5 +33,22 @@ std::vector<THolding> HoldersOf(TCommittedStore& store, const std::string& permi
 void ForEachUserReview(
     TCommittedStore& store,
     const std::function<void(const TUserActivity&, const std::vector<THolding>&)>& user);
+
+// One CSV cell: in double quotes (a quote inside doubled) when it holds a comma, a quote or a line
+// break; and a text a spreadsheet would take for a formula, starting with '=', '+', '-', '@', a
+// tab or a carriage return, gets a leading apostrophe so that it is shown, not run.
+std::string CsvCell(std::string_view text);
+
+// The header line of the review as CSV.
+inline constexpr std::string_view kAccessReviewCsvHeader =
+    "user,full name,enabled,last access,permission,source\r\n";
+
+// Writes the whole review as CSV lines ending in CRLF, the header first: one line per user and
+// permission and source ("own" for a grant to the user itself, "group NAME" for each group
+// granting it), a user who holds nothing once with permission and source empty; enabled as "yes"
+// or "no", the last access as "YYYY-MM-DD HH:MM:SS" or empty. `write` gets the text in pieces
+// of some tens of kilobytes as the review goes. Returns the number of lines after the header.
+size_t WriteAccessReviewCsv(TCommittedStore& store,
+                            const std::function<void(std::string_view)>& write);
 
 }  // namespace core

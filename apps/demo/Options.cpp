@@ -39,6 +39,11 @@ DemoOptions ParseOptions(int argc, const char* const* argv) {
       options.Hosts.push_back(value);
     } else if (name == "--trusted-proxy") {
       options.TrustedProxies.push_back(value);
+    } else if (name == "--export-access-review") {
+      if (value.empty()) {
+        throw DemoError("The access review needs a file name to be written to");
+      }
+      options.ExportAccessReview = value;
     } else {
       throw DemoError("Unknown option: " + name);
     }

@@ -18,11 +18,14 @@ struct DemoOptions {
   std::vector<std::string> Hosts;
   // Reverse proxies whose X-Forwarded-For names the client (--trusted-proxy, repeated).
   std::vector<std::string> TrustedProxies;
+  // Not empty: write the access review of the store to this file and exit, serving nothing.
+  std::string ExportAccessReview;
 };
 
 inline constexpr const char* kUsage =
     "usage: iwsec_demo [--address A] [--port N] [--data DIR] [--import DIR] [--host NAME]...\n"
-    "                  [--trusted-proxy ADDRESS]...\n";
+    "                  [--trusted-proxy ADDRESS]...\n"
+    "       iwsec_demo [--data DIR] [--import DIR] --export-access-review FILE\n";
 
 // Reads the options; raises DemoError naming what is wrong (an unknown option, a missing value,
 // a port outside 0..65535).

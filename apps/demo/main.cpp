@@ -2,11 +2,14 @@
 // then serves the demo until Ctrl-C.
 //   iwsec_demo [--address A] [--port N] [--data DIR] [--import DIR] [--host NAME]...
 //              [--trusted-proxy ADDRESS]...
+// or writes the store's access review to FILE as CSV and exits:
+//   iwsec_demo [--data DIR] --export-access-review FILE
 // The administrator's password of a new store comes from DEMO_ADMIN_PASSWORD, or is generated
 // and printed once.
 #include <cstdio>
 #include <cstdlib>
 
+#include "apps/demo/AccessReviewExport.h"
 #include "apps/demo/DemoApplication.h"
 #include "apps/demo/DemoStore.h"
 #include "apps/demo/Options.h"
@@ -47,6 +50,14 @@ int main(int argc, char** argv) {
     const demo::StoreSetup setup =
         demo::PrepareStore(options.DataDir, options.ImportDir, password ? password : "");
     ReportSetup(setup);
+    if (!options.ExportAccessReview.empty()) {
+      db::TSQLiteStore store(setup.Path);
+      const size_t lines =
+          demo::ExportAccessReview(store, options.ExportAccessReview, demo::OperatingSystemUser());
+      std::printf("Wrote the access review, %zu lines, to %s\n", lines,
+                  options.ExportAccessReview.c_str());
+      return 0;
+    }
     demo::DemoApplication application(setup.Path);
     web::HttpServerOptions serverOptions;
     serverOptions.Address = options.Address;

@@ -5,6 +5,7 @@
 
 #include "apps/demo/DemoSession.h"
 #include "apps/demo/DemoStore.h"
+#include "apps/demo/uDemoAccessReview.h"
 #include "apps/demo/uDemoDocuments.h"
 #include "platform/rtl/ClassBuilder.h"
 
@@ -20,6 +21,10 @@ const TMainEntry kMainEntries[] = {
      nullptr, &TDemoMainForm::OpenChangePassword},
     {"Documents", "Documents", "A sample form whose buttons and boxes follow its form policies.",
      nullptr, &TDemoMainForm::OpenDocuments},
+    {"AccessReview", "Access Review",
+     "Who holds each permission and through what, a form as a user gets it, and the whole "
+     "review as CSV.",
+     kSecurityAdministration, &TDemoMainForm::OpenAccessReview},
 };
 
 }  // namespace
@@ -135,6 +140,10 @@ void TDemoMainForm::OpenDocuments() {
 
 void TDemoMainForm::OpenChangePassword() {
   ChangePasswordDlg->Execute();
+}
+
+void TDemoMainForm::OpenAccessReview() {
+  GetSession().Show(GetSession().CreateForm<TDemoAccessReviewForm>());
 }
 
 void TDemoMainForm::btSignOutClick(rtl::TObject* /*Sender*/) {

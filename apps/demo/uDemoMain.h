@@ -60,6 +60,7 @@ class TDemoMainForm : public web::TIWAppForm {
   void OpenSecuritySettings();
   void OpenDocuments();
   void OpenChangePassword();
+  void OpenAccessReview();
 
  private:
   bool MayUse(const TMainEntry& entry) const;

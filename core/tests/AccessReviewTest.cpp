@@ -138,5 +138,64 @@ TYPED_TEST(AccessReview, ShowsEachUsersSignInsAndLastAccess) {
                                               "frank=0", "gina=0"}));
 }
 
+TYPED_TEST(AccessReview, ExportsOneCsvLinePerUserPermissionAndSource) {
+  this->Rows().Unchecked().AddUser(
+      "=cmd|' /C calc'!A0, \"x\"");  // a name as a spreadsheet attack would give
+  ASSERT_TRUE(this->Manager().Login("bob", kGoodPassword));
+  std::string csv;
+  size_t pieces = 0;
+  const size_t lines = WriteAccessReviewCsv(this->Committed(), [&](std::string_view piece) {
+    csv += piece;
+    ++pieces;
+  });
+  const std::string bobsLine = "bob,,yes," + rtl::DateToISO(rtl::Date()) + " ";
+  const size_t bobsAccess = csv.find(bobsLine);
+  ASSERT_NE(bobsAccess, std::string::npos) << csv;
+  csv.replace(bobsAccess + bobsLine.size(), 8, "hh:mm:ss");  // the time of the sign-in above
+  EXPECT_EQ(csv,
+            "user,full name,enabled,last access,permission,source\r\n"
+            "\"'=cmd|' /C calc'!A0, \"\"x\"\"\",,yes,,,\r\n"
+            "alice,,yes,,Read,own\r\n" +
+                bobsLine +
+                "hh:mm:ss,Write,group Staff\r\n"
+                "carol,,yes,,Publish,group Editors\r\n"
+                "carol,,yes,,Write,group Editors\r\n"
+                "carol,,yes,,Write,group Staff\r\n"
+                "dave,,yes,,Write,own\r\n"
+                "dave,,yes,,Write,group Staff\r\n"
+                "erin,,no,,Read,own\r\n"
+                "frank,,yes,,,\r\n"
+                "gina,,yes,,,\r\n");
+  EXPECT_EQ(lines, 11u);
+  EXPECT_EQ(pieces, 1u);
+}
+
+struct Cell {
+  const char* Name;
+  std::string Text;
+  std::string Written;
+};
+
+class CsvCells : public ::testing::TestWithParam<Cell> {};
+
+TEST_P(CsvCells, AreQuotedAndKeptFromRunningAsFormulas) {
+  EXPECT_EQ(CsvCell(GetParam().Text), GetParam().Written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CsvCells,
+                         ::testing::Values(Cell{"Plain", "Staff", "Staff"}, Cell{"Empty", "", ""},
+                                           Cell{"Comma", "Lovelace, Ada", "\"Lovelace, Ada\""},
+                                           Cell{"Quote", "say \"hi\"", "\"say \"\"hi\"\"\""},
+                                           Cell{"LineFeed", "two\nlines", "\"two\nlines\""},
+                                           Cell{"CarriageReturnInside", "a\rb", "\"a\rb\""},
+                                           Cell{"Equals", "=1+2", "'=1+2"},
+                                           Cell{"Plus", "+1", "'+1"}, Cell{"Minus", "-1", "'-1"},
+                                           Cell{"At", "@SUM(A1)", "'@SUM(A1)"},
+                                           Cell{"Tab", "\tx", "'\tx"},
+                                           Cell{"CarriageReturnFirst", "\rx", "\"'\rx\""},
+                                           Cell{"FormulaWithComma", "=A1,B1", "\"'=A1,B1\""},
+                                           Cell{"SignInside", "a=b-c", "a=b-c"}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
 }  // namespace
 }  // namespace core::testing

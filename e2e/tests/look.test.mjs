@@ -100,7 +100,7 @@ test('an administrator sees the header, every entry and the audit table, newest 
   assert.equal(header.width, 1280);
   const shown = await entries(page);
   assert.deepEqual(shown.map((entry) => entry.button),
-                   ['Security Settings', 'Change Password', 'Documents']);
+                   ['Security Settings', 'Change Password', 'Documents', 'Access Review']);
   assert.ok(shown.every((entry) => entry.line.length > 20 && entry.adjoins), JSON.stringify(shown));
   assert.equal(await page.locator('#gdAudit').isVisible(), false);  // nothing done yet
   await look(page, 'main-first-desktop');

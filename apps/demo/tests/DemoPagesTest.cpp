@@ -15,9 +15,11 @@
 #include <memory>
 #include <vector>
 
+#include "apps/demo/AccessReviewExport.h"
 #include "apps/demo/DemoApplication.h"
 #include "apps/demo/DemoStore.h"
 #include "apps/demo/tests/TempDir.h"
+#include "apps/demo/uDemoAccessReview.h"
 #include "apps/demo/uDemoDocuments.h"
 #include "apps/demo/uDemoMain.h"
 #include "apps/demo/uDemoSignIn.h"
@@ -746,6 +748,117 @@ INSTANTIATE_TEST_SUITE_P(
         GovernedRow{"ReadOnlyCheckBoxIsDisabled", core::kPolicyReadOnly, "cbFinal", "disabled"},
         GovernedRow{"CustomLeavesItToTheHost", core::kPolicyCustom, "btPublish", "enabled"}),
     [](const auto& row) { return std::string(row.param.Name); });
+
+// --- The Access Review page
+
+class AccessReviewPage : public Pages {
+ protected:
+  TDemoAccessReviewForm& Review() { return Browser.ActiveFormAs<TDemoAccessReviewForm>(); }
+  // The tree's items in order, a child indented under its parent.
+  static std::vector<std::string> Lines(const web::TIWTreeView& tree) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < tree.GetItemCount(); ++i) {
+      const web::TIWTreeViewItem& item = *tree.GetItem(i);
+      lines.push_back((item.GetParent() != nullptr ? "  " : "") + std::string(item.GetCaption()));
+    }
+    return lines;
+  }
+  int IndexOf(const web::TIWTreeView& tree, const std::string& key) {
+    for (int i = 0; i < tree.GetItemCount(); ++i) {
+      if (tree.GetItem(i)->GetKey() == key) {
+        return i;
+      }
+    }
+    ADD_FAILURE() << "no item " << key;
+    return 0;
+  }
+  std::vector<std::string> AuditActions() {
+    std::vector<std::string> actions;
+    for (const AuditEntry& entry : AuditTrail(Demo.Context().Store).Latest(20)) {
+      actions.push_back(entry.Administrator + " " + entry.Action);
+    }
+    return actions;
+  }
+};
+
+TEST_F(AccessReviewPage, OnlyForHoldersOfTheRight) {
+  SetPassword("alice", "alice's password", true);
+  SignIn("alice", "alice's password");
+  EXPECT_FALSE(Browser.IsShown("btAccessReview"));
+  Browser.ActiveFormAs<TDemoMainForm>().EntryClick(
+      &Browser.Control<web::TIWButton>("btAccessReview"));  // a forged click
+  EXPECT_EQ(Browser.GetSession().GetFormCount(), 1);
+}
+
+TEST_F(AccessReviewPage, ShowsAUsersPermissionsAndAPermissionsHoldersWithTheirSources) {
+  SignIn("admin", kPassword);
+  Browser.Click("btAccessReview");
+  EXPECT_EQ(Review().tvUsers->GetItemCount(), 5);
+  EXPECT_NE(std::string(Review().tvUsers->GetItem(IndexOf(*Review().tvUsers, "dave"))->GetCaption())
+                .find("[disabled]"),
+            std::string::npos);
+  Browser.ClickTreeItem("tvUsers", IndexOf(*Review().tvUsers, "carol"));
+  EXPECT_EQ(Lines(*Review().tvDetail),
+            (std::vector<std::string>{"Edit documents", "  through group Editors", "Read documents",
+                                      "  through group Editors", "  through group Readers"}));
+  EXPECT_EQ(Browser.Page().ElementText("lbDetail"), "Permissions of carol: 2");
+  Browser.ClickTreeItem("tvPermissions", IndexOf(*Review().tvPermissions, "Read documents"));
+  const std::vector<std::string> holders = Lines(*Review().tvDetail);
+  ASSERT_EQ(holders.size(), 9u);
+  EXPECT_EQ(holders[0].rfind("alice [inactive]", 0), 0u) << holders[0];
+  EXPECT_EQ(holders[7].rfind("dave [disabled]", 0), 0u) << holders[7];
+  EXPECT_EQ(holders[8], "  own grant");
+  // Filtering keeps the users and permissions whose names hold the text, in any case.
+  Browser.Type("edFilter", "PUBLISH");
+  Browser.Click("btApply");
+  EXPECT_EQ(Lines(*Review().tvPermissions), std::vector<std::string>{"Publish documents"});
+  EXPECT_EQ(Review().tvUsers->GetItemCount(), 0);
+  EXPECT_EQ(AuditActions(), std::vector<std::string>{"admin Access review opened"});
+}
+
+TEST_F(AccessReviewPage, ARecentSignInIsNotMarkedAndABadNumberOfDaysIsRefused) {
+  SignIn("admin", kPassword);
+  Browser.Click("btAccessReview");
+  const auto adminLine = [&] {
+    return std::string(
+        Review().tvUsers->GetItem(IndexOf(*Review().tvUsers, "admin"))->GetCaption());
+  };
+  EXPECT_EQ(adminLine().find("[inactive]"), std::string::npos) << adminLine();
+  EXPECT_NE(adminLine().find("1 sign-in, last "), std::string::npos) << adminLine();
+  Browser.Type("edDays", "0");
+  Browser.Click("btApply");
+  EXPECT_EQ(Browser.ErrorMessage(),
+            "The number of days must be a whole number from 1 to 36500, not \"0\".");
+}
+
+TEST_F(AccessReviewPage, ShowsNamesAsText) {
+  {
+    db::TSQLiteConnection connection(nullptr);
+    connection.SetDatabaseName(Setup.Path);
+    connection.ExecSQL("INSERT INTO users (username, full_name) VALUES ('eve', '<img src=x>')");
+  }
+  SignIn("admin", kPassword);
+  Browser.Click("btAccessReview");
+  const std::string eve(Review().tvUsers->GetItem(IndexOf(*Review().tvUsers, "eve"))->GetCaption());
+  EXPECT_NE(eve.find("eve (&lt;img src=x&gt;)"), std::string::npos) << eve;
+  EXPECT_EQ(Browser.Html().find("<img src=x>"), std::string::npos);
+}
+
+TEST_F(AccessReviewPage, ExportsTheWholeReviewAsADownload) {
+  SignIn("admin", kPassword);
+  Browser.Click("btAccessReview");
+  Browser.Click("btExport");
+  ASSERT_EQ(Browser.Downloads().size(), 1u);
+  EXPECT_EQ(Browser.Downloads()[0].first, kReviewFileName);
+  const std::string& csv = Browser.Downloads()[0].second;
+  EXPECT_EQ(csv.rfind("user,full name,enabled,last access,permission,source\r\n", 0), 0u);
+  EXPECT_NE(csv.find("\r\ncarol,Carol Clark,yes,,Read documents,group Readers\r\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\r\ndave,Dave Dawson,no,,Read documents,own\r\n"), std::string::npos);
+  EXPECT_EQ(AuditActions(), (std::vector<std::string>{"admin Access review exported",
+                                                      "admin Access review opened"}));
+}
 
 }  // namespace
 }  // namespace demo::testing

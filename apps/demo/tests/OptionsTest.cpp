@@ -1,5 +1,5 @@
 // The demo's command line: defaults, the repeated server options (host names, trusted proxies)
-// in the order given, and a sentence naming each mistake.
+// in the order given, the access review's export, and a sentence naming each mistake.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,7 @@ struct OptionsRow {
   std::vector<std::string> Hosts;
   std::vector<std::string> TrustedProxies;
   uint16_t Port = 8080;
+  std::string ExportAccessReview{};  // the file the review is written to instead of serving
 };
 
 class CommandLine : public ::testing::TestWithParam<OptionsRow> {};
@@ -30,6 +31,7 @@ TEST_P(CommandLine, IsReadOrRefusedWithAReason) {
     EXPECT_EQ(options.Hosts, GetParam().Hosts);
     EXPECT_EQ(options.TrustedProxies, GetParam().TrustedProxies);
     EXPECT_EQ(options.Port, GetParam().Port);
+    EXPECT_EQ(options.ExportAccessReview, GetParam().ExportAccessReview);
     EXPECT_EQ(options.Address, "127.0.0.1");
   } catch (const DemoError& e) {
     EXPECT_EQ(e.what(), GetParam().Error);
@@ -57,6 +59,18 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsRow{"APortOutOfRange",
                    {"--port", "65536"},
                    "The port must be a number from 0 to 65535, not \"65536\"",
+                   {},
+                   {}},
+        OptionsRow{"TheAccessReviewExport",
+                   {"--data", "d", "--export-access-review", "review.csv"},
+                   "",
+                   {},
+                   {},
+                   8080,
+                   "review.csv"},
+        OptionsRow{"AnAccessReviewExportWithAnEmptyFileName",
+                   {"--export-access-review", ""},
+                   "The access review needs a file name to be written to",
                    {},
                    {}}),
     [](const auto& row) { return std::string(row.param.Name); });
