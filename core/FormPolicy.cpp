@@ -67,6 +67,55 @@ TzylFormPolicy* TzylPolicy::GetFormPolicy() const {
   return static_cast<TzylFormPolicy*>(GetOwner());
 }
 
+std::vector<TPolicyEffect> PolicyEffects(TzylPolicy& policies, rtl::TComponent& form,
+                                         const std::function<bool(const std::string&)>& holds) {
+  std::vector<TPolicyEffect> effects;
+  for (int i = 0; i < policies.GetCount(); ++i) {
+    TzylPolicyItem& policy = *policies.GetItem(i);
+    const bool applies = !holds(policy.GetPolicyName());
+    const rtl::TStringList& names = *policy.GetComponentNames();
+    for (int n = 0; n < names.Count(); ++n) {
+      effects.push_back(TPolicyEffect{&policy, names[n], form.FindComponent(names[n]), applies});
+    }
+  }
+  return effects;
+}
+
+std::string PolicyOutcome(uint8_t type) {
+  switch (type) {
+    case kPolicyEnable:
+      return "disabled";
+    case kPolicyShow:
+      return "hidden";
+    case kPolicyReadOnly:
+      return "read-only";
+    case kPolicyCustom:
+      return "left to the host";
+    default:
+      return "type " + std::to_string(type);
+  }
+}
+
+uint8_t WinningPolicyType(uint8_t a, uint8_t b) {
+  // What a person sees: a hidden control is neither disabled nor read-only, a disabled one is not
+  // typed in; a custom policy's effect is the host's, and a type of no meaning does nothing.
+  const auto rank = [](uint8_t type) {
+    switch (type) {
+      case kPolicyShow:
+        return 4;
+      case kPolicyEnable:
+        return 3;
+      case kPolicyReadOnly:
+        return 2;
+      case kPolicyCustom:
+        return 1;
+      default:
+        return 0;
+    }
+  };
+  return rank(b) > rank(a) ? b : a;
+}
+
 const rtl::TClassInfo& TzylFormPolicy::StaticClassInfo() {
   using T = TzylFormPolicy;
   static const rtl::TClassInfo info =
@@ -103,19 +152,12 @@ void TzylFormPolicy::ApplyPolicies() {
     return;
   }
   LoadPolicies(form->GetName());
-  for (int i = 0; i < FPolicies.GetCount(); ++i) {
-    ApplyPolicy(*FPolicies.GetItem(i), *form);
-  }
-}
-
-void TzylFormPolicy::ApplyPolicy(TzylPolicyItem& policy, rtl::TComponent& form) {
-  if (FSecurityManager->HasPermission(policy.GetPolicyName())) {
-    return;
-  }
-  const rtl::TStringList& names = *policy.GetComponentNames();
-  for (int i = 0; i < names.Count(); ++i) {
-    if (rtl::TComponent* component = form.FindComponent(names[i])) {
-      ApplyToComponent(policy, *component);
+  const auto holds = [this](const std::string& permission) {
+    return FSecurityManager->HasPermission(permission);
+  };
+  for (const TPolicyEffect& effect : PolicyEffects(FPolicies, *form, holds)) {
+    if (effect.Applies && effect.Component != nullptr) {
+      ApplyToComponent(*effect.Policy, *effect.Component);
     }
   }
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Collections.h"
 #include "platform/rtl/ComponentRef.h"
@@ -67,6 +69,28 @@ class TzylPolicy : public rtl::TCollection {
 // hold: the form policy, the policy and the component.
 using TzylCustomPolicyEvent = rtl::TEvent<rtl::TObject*, TzylPolicyItem*, rtl::TComponent*>;
 
+// What one policy does to one component it lists, for one user.
+struct TPolicyEffect {
+  TzylPolicyItem* Policy = nullptr;  // one of the policies it was worked out from
+  std::string ComponentName;
+  rtl::TComponent* Component = nullptr;  // null: the form has no component of that name
+  bool Applies = false;                  // the user does not hold the policy's permission
+};
+
+// Each policy's effect on each component it lists, policies and components in order, for a user
+// who holds a permission when `holds` says so (asked once per policy). ApplyPolicies applies
+// what this gives for the signed-in user; a preview shows it for any user.
+std::vector<TPolicyEffect> PolicyEffects(TzylPolicy& policies, rtl::TComponent& form,
+                                         const std::function<bool(const std::string&)>& holds);
+
+// How a policy type leaves a component it applies to: "disabled", "hidden", "read-only" or
+// "left to the host" (custom); "type N" for another number.
+std::string PolicyOutcome(uint8_t type);
+
+// Of two policy types applying to one component, the one whose outcome the user sees: hidden
+// over disabled over read-only over custom.
+uint8_t WinningPolicyType(uint8_t a, uint8_t b);
+
 class TzylFormPolicy : public rtl::TComponent {
   RTL_CLASS(TzylFormPolicy)
 
@@ -95,7 +119,6 @@ class TzylFormPolicy : public rtl::TComponent {
   TzylSecurityManager& RequireManager() const;
 
  private:
-  void ApplyPolicy(TzylPolicyItem& policy, rtl::TComponent& form);
   void ApplyToComponent(TzylPolicyItem& policy, rtl::TComponent& component);
 
   rtl::TComponentRef<TzylSecurityManager> FSecurityManager{this};

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <memory>
+#include <optional>
 
 #include "apps/demo/AccessReviewExport.h"
 #include "apps/demo/DemoSession.h"
 #include "apps/demo/DemoStore.h"
+#include "apps/demo/uDemoDocuments.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/DateTime.h"
@@ -48,14 +51,24 @@ web::TIWTreeViewItem* AddTextItem(web::TIWTreeView& tree, web::TIWTreeViewItem* 
   return item;
 }
 
+// "own grant", "through group Editors, Staff" or both.
+std::string SourcesText(const core::THolding& holding) {
+  std::string text = holding.Own ? "own grant" : "";
+  for (size_t i = 0; i < holding.Groups.size(); ++i) {
+    text += (i == 0 ? (text.empty() ? "through group " : ", through group ") : ", ") +
+            holding.Groups[i];
+  }
+  return text;
+}
+
 std::string ActivityText(const core::TUserActivity& user) {
   std::string text = user.Name;
   if (!user.FullName.empty()) {
     text += " (" + user.FullName + ")";
   }
   text +=
-      " · " + std::to_string(user.AccessCount) + (user.AccessCount == 1 ? " sign-in" : " sign-ins");
-  text += user.LastAccess ? ", last " + MinuteText(*user.LastAccess) : ", never signed in";
+      ", " + std::to_string(user.AccessCount) + (user.AccessCount == 1 ? " sign-in" : " sign-ins");
+  text += user.LastAccess ? ", last " + MinuteText(*user.LastAccess) : ", never";
   return text;
 }
 
@@ -73,6 +86,7 @@ const rtl::TClassInfo& TDemoAccessReviewForm::StaticClassInfo() {
           .Field("btApply", &T::btApply)
           .Field("btExport", &T::btExport)
           .Field("btBack", &T::btBack)
+          .Field("btPreview", &T::btPreview)
           .Field("lbSummary", &T::lbSummary)
           .Field("lbUsers", &T::lbUsers)
           .Field("tvUsers", &T::tvUsers)
@@ -84,6 +98,7 @@ const rtl::TClassInfo& TDemoAccessReviewForm::StaticClassInfo() {
           .Method("btApplyClick", &T::btApplyClick)
           .Method("btExportClick", &T::btExportClick)
           .Method("btBackClick", &T::btBackClick)
+          .Method("btPreviewClick", &T::btPreviewClick)
           .Method("tvUsersTreeItemClick", &T::tvUsersTreeItemClick)
           .Method("tvPermissionsTreeItemClick", &T::tvPermissionsTreeItemClick);
   return info;
@@ -157,8 +172,8 @@ void TDemoAccessReviewForm::FillUsers() {
     }
   }
   lbSummary->SetCaption(std::to_string(FUsers.size()) + " users, " + std::to_string(disabled) +
-                        " disabled, " + std::to_string(inactive) + " not signed in for " +
-                        std::to_string(FDays) + " days; " +
+                        " disabled, " + std::to_string(inactive) + " inactive (not signed in for " +
+                        std::to_string(FDays) + " days); " +
                         std::to_string(tvUsers->GetItemCount()) + " shown");
 }
 
@@ -233,13 +248,85 @@ void TDemoAccessReviewForm::btExportClick(rtl::TObject* /*Sender*/) {
   GetSession().AnswerWithAttachment(kReviewFileName, "text/csv; charset=utf-8", std::move(csv));
 }
 
+void TDemoAccessReviewForm::btPreviewClick(rtl::TObject* /*Sender*/) {
+  if (FChosenUser.empty()) {
+    throw rtl::Exception("Choose a user to preview the Documents form as.");
+  }
+  const std::vector<core::THolding> held = core::EffectivePermissionsOf(Store(), FChosenUser);
+  const auto holding = [&held](const std::string& permission) -> const core::THolding* {
+    const auto at = std::lower_bound(
+        held.begin(), held.end(), permission,
+        [](const core::THolding& h, const std::string& name) { return h.Name < name; });
+    return at != held.end() && at->Name == permission ? &*at : nullptr;
+  };
+  // The form as it is shown, so that its policies and components are the ones users get.
+  const std::unique_ptr<TDemoDocumentsForm> form = GetSession().CreateForm<TDemoDocumentsForm>();
+  const std::vector<core::TPolicyEffect> effects = core::PolicyEffects(
+      *form->FormPolicy->GetPolicies(), *form,
+      [&](const std::string& permission) { return holding(permission) != nullptr; });
+  tvDetail->ClearItems();
+  lbDetail->SetCaption("Documents form as " + FChosenUser + " gets it");
+  std::vector<std::string> components;
+  for (const core::TPolicyEffect& effect : effects) {
+    if (std::find(components.begin(), components.end(), effect.ComponentName) == components.end()) {
+      components.push_back(effect.ComponentName);
+    }
+  }
+  for (const std::string& component : components) {
+    ShowGoverned(component, effects, holding);
+  }
+}
+
+void TDemoAccessReviewForm::ShowGoverned(
+    const std::string& component, const std::vector<core::TPolicyEffect>& effects,
+    const std::function<const core::THolding*(const std::string&)>& held) {
+  std::optional<uint8_t> winner;  // of every policy governing the control
+  std::optional<uint8_t> felt;    // of those that apply to the user
+  bool conflict = false;
+  bool missing = false;
+  for (const core::TPolicyEffect& effect : effects) {
+    if (effect.ComponentName != component) {
+      continue;
+    }
+    const uint8_t type = effect.Policy->GetPolicyType();
+    conflict = conflict || (winner && *winner != type);
+    winner = winner ? core::WinningPolicyType(*winner, type) : type;
+    if (effect.Applies) {
+      felt = felt ? core::WinningPolicyType(*felt, type) : type;
+    }
+    missing = missing || effect.Component == nullptr;
+  }
+  std::string caption = component + ": " + (felt ? core::PolicyOutcome(*felt) : "usable");
+  if (conflict) {
+    caption += " [two policy types: " + core::PolicyOutcome(*winner) + " wins]";
+  }
+  if (missing) {
+    caption += " [not on the form]";
+  }
+  web::TIWTreeViewItem* item = AddTextItem(*tvDetail, nullptr, caption, component);
+  if (conflict || missing) {
+    item->SetFontColor(kMarkedColor);
+  }
+  for (const core::TPolicyEffect& effect : effects) {
+    if (effect.ComponentName == component) {
+      const std::string& policy = effect.Policy->GetPolicyName();
+      const core::THolding* holding = held(policy);
+      AddTextItem(*tvDetail, item,
+                  "policy " + policy + " (" + core::PolicyOutcome(effect.Policy->GetPolicyType()) +
+                      "): " + (holding != nullptr ? "held, " + SourcesText(*holding) : "not held"));
+    }
+  }
+  item->SetExpanded(true);
+}
+
 void TDemoAccessReviewForm::btBackClick(rtl::TObject* /*Sender*/) {
   Release();
 }
 
 void TDemoAccessReviewForm::tvUsersTreeItemClick(rtl::TObject* /*Sender*/,
                                                  web::TIWTreeViewItem* Item) {
-  ShowPermissionsOf(std::string(Item->GetKey()));
+  FChosenUser = std::string(Item->GetKey());
+  ShowPermissionsOf(FChosenUser);
 }
 
 void TDemoAccessReviewForm::tvPermissionsTreeItemClick(rtl::TObject* /*Sender*/,

@@ -2,14 +2,19 @@
 // user with its enabled state, sign-ins and last access, disabled users and those who have not
 // signed in for a chosen number of days marked; every permission; choosing a user shows its
 // effective permissions with their sources, choosing a permission who holds it and through what.
-// Both lists filter by name. Export CSV downloads the whole review. Opening the page and each
-// export are lines of the audit trail.
+// Both lists filter by name. Preview shows, for the chosen user, each control of the Documents
+// form that a policy governs, with the state the user gets and the grant or group behind it.
+// Export CSV downloads the whole review. Opening the page and each export are lines of the audit
+// trail.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "core/AccessReview.h"
+#include "core/FormPolicy.h"
 #include "platform/web/Form.h"
 #include "platform/web/StdControls.h"
 #include "platform/web/TreeView.h"
@@ -32,6 +37,7 @@ class TDemoAccessReviewForm : public web::TIWAppForm {
   web::TIWButton* btApply = nullptr;
   web::TIWButton* btExport = nullptr;
   web::TIWButton* btBack = nullptr;
+  web::TIWButton* btPreview = nullptr;
   web::TIWLabel* lbSummary = nullptr;
   web::TIWLabel* lbUsers = nullptr;
   web::TIWTreeView* tvUsers = nullptr;
@@ -44,6 +50,7 @@ class TDemoAccessReviewForm : public web::TIWAppForm {
   void btApplyClick(rtl::TObject* Sender);
   void btExportClick(rtl::TObject* Sender);
   void btBackClick(rtl::TObject* Sender);
+  void btPreviewClick(rtl::TObject* Sender);
   void tvUsersTreeItemClick(rtl::TObject* Sender, web::TIWTreeViewItem* Item);
   void tvPermissionsTreeItemClick(rtl::TObject* Sender, web::TIWTreeViewItem* Item);
 
@@ -63,11 +70,16 @@ class TDemoAccessReviewForm : public web::TIWAppForm {
   void ShowHoldersOf(const std::string& permission);
   // Puts `holdings` in the detail tree, each with its sources below it.
   void ShowHoldings(const std::vector<core::THolding>& holdings, bool holdersAreUsers);
+  // Puts `component` in the detail tree with the state the chosen user gets from `effects` and a
+  // line per policy governing it; `held` gives the chosen user's holding of a permission.
+  void ShowGoverned(const std::string& component, const std::vector<core::TPolicyEffect>& effects,
+                    const std::function<const core::THolding*(const std::string&)>& held);
 
   std::vector<core::TUserActivity> FUsers;  // in the order of names
   std::vector<std::string> FPermissions;    // likewise
   int FDays = 90;
   std::string FFilter;
+  std::string FChosenUser;  // the user clicked last, whom Preview shows the form for
 };
 
 }  // namespace demo

@@ -309,5 +309,56 @@ TEST_F(SQLitePolicies, AStoreErrorLeavesEveryPolicyAsItWas) {
   EXPECT_EQ(StoredRows(), stored);
 }
 
+// --- What policies do for a given user, as a preview shows it
+
+TEST_F(SQLitePolicies, EffectsSayForEachListedComponentWhetherThePolicyAppliesAndWhetherItIsThere) {
+  AddControl("btSave");
+  AddControl("pnlSecret");
+  SetPolicies({{"CanSave", kPolicyEnable, {"btSave", "btGone"}},
+               {"CanSee", kPolicyShow, {"pnlSecret", "btSave"}}});
+  std::vector<std::string> asked;
+  std::vector<std::string> effects;
+  for (const TPolicyEffect& effect :
+       PolicyEffects(*FPolicy->GetPolicies(), *FForm, [&](const std::string& permission) {
+         asked.push_back(permission);
+         return permission == "CanSave";
+       })) {
+    effects.push_back(effect.Policy->GetPolicyName() + " " + effect.ComponentName +
+                      (effect.Applies ? " applies" : " held") +
+                      (effect.Component == nullptr ? " missing" : ""));
+  }
+  EXPECT_EQ(effects,
+            (std::vector<std::string>{"CanSave btSave held", "CanSave btGone held missing",
+                                      "CanSee pnlSecret applies", "CanSee btSave applies"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"CanSave", "CanSee"}));  // once per policy
+}
+
+struct Outcome {
+  const char* Name;
+  uint8_t First;
+  uint8_t Second;
+  uint8_t Winner;
+  const char* Seen;  // what the winner does
+};
+
+class PolicyOutcomes : public ::testing::TestWithParam<Outcome> {};
+
+TEST_P(PolicyOutcomes, TheTypeAPersonSeesWinsWhicheverComesFirst) {
+  const Outcome& row = GetParam();
+  EXPECT_EQ(WinningPolicyType(row.First, row.Second), row.Winner);
+  EXPECT_EQ(WinningPolicyType(row.Second, row.First), row.Winner);
+  EXPECT_EQ(PolicyOutcome(row.Winner), row.Seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, PolicyOutcomes,
+    ::testing::Values(
+        Outcome{"HiddenOverDisabled", kPolicyEnable, kPolicyShow, kPolicyShow, "hidden"},
+        Outcome{"DisabledOverReadOnly", kPolicyReadOnly, kPolicyEnable, kPolicyEnable, "disabled"},
+        Outcome{"ReadOnlyOverCustom", kPolicyCustom, kPolicyReadOnly, kPolicyReadOnly, "read-only"},
+        Outcome{"CustomOverAnUnknownType", 9, kPolicyCustom, kPolicyCustom, "left to the host"},
+        Outcome{"UnknownAlone", 9, 9, 9, "type 9"}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
 }  // namespace
 }  // namespace core::testing

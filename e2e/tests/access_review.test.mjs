@@ -89,6 +89,10 @@ test('a round on the Access Review page over a large store', { skip: !dataSet },
   const chosen = Date.now() - start;
   assert.match(await page.locator('#lbDetail').innerText(), /^Permissions of user19990: \d+$/);
   assert.ok((await detailRows(page)).some((row) => row.startsWith('  through group ')));
+  await page.screenshot({ path: path.join(artifacts, 'access-review-large-user.png') });
+  // The filter narrows the permissions too: cleared, every permission is listed again.
+  await page.locator('#edFilter').fill('');
+  await submit(page, '#btApply');
   start = Date.now();
   await clickRow(page, '#tvPermissions', 'perm00001');
   const holders = Date.now() - start;

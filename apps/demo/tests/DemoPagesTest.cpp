@@ -844,6 +844,36 @@ TEST_F(AccessReviewPage, ShowsNamesAsText) {
   EXPECT_EQ(Browser.Html().find("<img src=x>"), std::string::npos);
 }
 
+TEST_F(AccessReviewPage, PreviewsTheDocumentsFormAsTheChosenUserGetsIt) {
+  db::TSQLiteConnection store(nullptr);
+  store.SetDatabaseName(Setup.Path);
+  store.ExecSQL(
+      "INSERT INTO permissions (name, item, action, form_name) VALUES "
+      "('Saving', 'btSave', 0, 'DemoDocumentsForm'), "
+      "('Seeing', 'btSave,btArchive', 1, 'DemoDocumentsForm')");
+  store.ExecSQL("INSERT INTO group_grants (\"group\", permission) VALUES ('Editors', 'Saving')");
+  SignIn("admin", kPassword);
+  Browser.Click("btAccessReview");
+  Browser.Click("btPreview");
+  EXPECT_EQ(Browser.ErrorMessage(), "Choose a user to preview the Documents form as.");
+  Browser.ClickTreeItem("tvUsers", IndexOf(*Review().tvUsers, "alice"));  // one of the Editors
+  Browser.Click("btPreview");
+  EXPECT_EQ(Browser.ErrorMessage(), "");
+  EXPECT_EQ(Browser.Page().ElementText("lbDetail"), "Documents form as alice gets it");
+  EXPECT_EQ(Lines(*Review().tvDetail),
+            (std::vector<std::string>{"btSave: hidden [two policy types: hidden wins]",
+                                      "  policy Saving (disabled): held, through group Editors",
+                                      "  policy Seeing (hidden): not held",
+                                      "btArchive: hidden [not on the form]",
+                                      "  policy Seeing (hidden): not held"}));
+  store.ExecSQL("INSERT INTO user_grants (username, permission) VALUES ('alice', 'Seeing')");
+  Browser.Click("btPreview");
+  const std::vector<std::string> granted = Lines(*Review().tvDetail);
+  ASSERT_EQ(granted.size(), 5u);
+  EXPECT_EQ(granted[0], "btSave: usable [two policy types: hidden wins]");
+  EXPECT_EQ(granted[2], "  policy Seeing (hidden): held, own grant");
+}
+
 TEST_F(AccessReviewPage, ExportsTheWholeReviewAsADownload) {
   SignIn("admin", kPassword);
   Browser.Click("btAccessReview");
