@@ -211,7 +211,10 @@ bool TzylAccessBindary::RemovePermission(const std::string& holder, const std::s
   if (!HasGrant(holder, permission)) {
     return false;
   }
-  OpenDataSet().Delete();
+  TStoreRemoval removal;
+  (HolderTable() == TStoreTable::Users ? removal.UserGrants : removal.GroupGrants)
+      .emplace_back(holder, permission);
+  GetManager().RunRemoval(removal, [this] { OpenDataSet().Delete(); });
   return true;
 }
 
@@ -247,7 +250,9 @@ bool TzylGroupMembershipBindary::AddMember(const std::string& userName,
 void TzylGroupMembershipBindary::RemoveMember(const std::string& userName,
                                               const std::string& groupName) {
   if (LocateKey(rtl::VarArrayOf({userName, groupName}))) {
-    OpenDataSet().Delete();
+    TStoreRemoval removal;
+    removal.Memberships.emplace_back(userName, groupName);
+    GetManager().RunRemoval(removal, [this] { OpenDataSet().Delete(); });
   }
 }
 

@@ -9,6 +9,9 @@
 //   have, a user or group that does not exist.
 // - AddMember: a membership that exists already, a user or a group that does not exist.
 // - RemovePermission: a grant that does not exist.
+// RemovePermission and RemoveMember also refuse, raising rtl::Exception, what the manager's
+// administration rule refuses (TzylSecurityManager::RunRemoval): taking away the last enabled
+// holding of the administration permission.
 // Should another session remove the user, group or permission between that check and the write,
 // a store that keeps grants and memberships with their owners refuses the row, and the operation
 // raises rtl::Exception naming what is gone ("The user carol no longer exists.").

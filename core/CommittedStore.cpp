@@ -88,4 +88,9 @@ void MergeAccessPaths(const TPairReader& userGrants, const TPairReader& membersh
   }
 }
 
+bool TCommittedStore::IsEnabledUser(const std::string& name) {
+  const std::optional<TStoredUser> user = FindUser(name);
+  return user && user->Enabled;
+}
+
 }  // namespace core

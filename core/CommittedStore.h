@@ -84,6 +84,9 @@ class TCommittedStore {
   virtual bool HasName(TStoreTable table, const std::string& name) = 0;
   // The user named exactly `name`; nothing when there is none.
   virtual std::optional<TStoredUser> FindUser(const std::string& name) = 0;
+  // Whether a user named exactly `name` exists and is enabled; answered during a post of the
+  // users' table too (as the record was stored), since a removal is checked while it posts.
+  virtual bool IsEnabledUser(const std::string& name);
   // Counts a sign-in of `name`: access count + 1, last access date and time, and `renewedHash`
   // as the password when it is not empty. False when there is no such user.
   virtual bool RecordSignIn(const std::string& name, const std::string& renewedHash) = 0;
@@ -91,6 +94,8 @@ class TCommittedStore {
   virtual bool StorePasswordHash(const std::string& name, const std::string& hash) = 0;
   // The permissions `user` holds, granted to the user or to one of the user's groups, each once.
   virtual std::vector<std::string> PermissionsOf(const std::string& user) = 0;
+  // Every way an enabled user holds `permission`: its own grant, and each group of the user that
+  // is granted it. Grants and memberships of users that do not exist are left out.
   // A number that changes whenever the grants or the memberships change, by anyone, and stays
   // the same while they do not, for those who keep what PermissionsOf gave; cheap to ask.
   // Nothing when the store cannot tell, and then PermissionsOf is to be asked every time.

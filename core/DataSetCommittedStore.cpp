@@ -44,11 +44,8 @@ void TDataSetCommittedStore::ForEachRow(TzylBindary& bindary, const std::string&
 }
 
 bool TDataSetCommittedStore::HasName(TStoreTable table, const std::string& name) {
-  const std::pair<TzylBindary*, std::string> names = NamesOf(FManager, table);
-  bool found = false;
-  OnDataSet(*names.first,
-            [&](db::TDataSet& dataSet) { found = dataSet.Locate(names.second, name); });
-  return found;
+  const auto [bindary, column] = NamesOf(FManager, table);
+  return !bindary->OpenDataSet().Lookup(column, name, column).IsNull();
 }
 
 std::optional<TStoredUser> TDataSetCommittedStore::FindUser(const std::string& name) {
@@ -66,6 +63,15 @@ std::optional<TStoredUser> TDataSetCommittedStore::FindUser(const std::string& n
                     fullName != nullptr ? fullName->GetAsString() : std::string()};
   });
   return user;
+}
+
+bool TDataSetCommittedStore::IsEnabledUser(const std::string& name) {
+  TzylUserBindary& users = *FManager.GetUserBindary();
+  const std::string& enabled = users.GetEnabledField();
+  const std::string& userName = users.GetUserNameField();
+  const rtl::Variant found =
+      users.OpenDataSet().Lookup(userName, name, enabled.empty() ? userName : enabled);
+  return enabled.empty() ? !found.IsNull() : IsEnabledValue(found);
 }
 
 bool TDataSetCommittedStore::EditUser(const std::string& name,

@@ -1,8 +1,10 @@
 // The committed store of a security manager whose bound data sets are the committed state, as
 // those of a store held in memory are: the manager's own when its host gave it no other. It
 // answers from the data sets, leaving each one's cursor where it was, and never posts or cancels
-// a record being edited or added: a question that needs a data set holding one raises
-// rtl::Exception instead, to be asked again once that record is posted or cancelled.
+// a record being edited or added. Whether a name is stored is looked up without moving a cursor,
+// so it is answered during a post too (as the record was stored); another question that needs a
+// data set holding such a record raises rtl::Exception instead, to be asked again once that record
+// is posted or cancelled.
 #pragma once
 
 #include <functional>
@@ -21,6 +23,7 @@ class TDataSetCommittedStore : public TCommittedStore {
 
   bool HasName(TStoreTable table, const std::string& name) override;
   std::optional<TStoredUser> FindUser(const std::string& name) override;
+  bool IsEnabledUser(const std::string& name) override;
   bool RecordSignIn(const std::string& name, const std::string& renewedHash) override;
   bool StorePasswordHash(const std::string& name, const std::string& hash) override;
   std::vector<std::string> PermissionsOf(const std::string& user) override;

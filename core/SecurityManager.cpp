@@ -1,8 +1,11 @@
 // Sign-in, permission checks and password storage of the security manager.
 #include "core/SecurityManager.h"
 
+#include <algorithm>
+
 #include "core/Passwords.h"
 #include "core/StoreChecks.h"
+#include "core/Transaction.h"
 #include "platform/rtl/ClassBuilder.h"
 
 namespace core {
@@ -14,7 +17,8 @@ const rtl::TClassInfo& TzylSecurityManager::StaticClassInfo() {
           .SubObject("UserBindary", [](const T& m) { return &m.FUserBindary; })
           .SubObject("GroupBindary", [](const T& m) { return &m.FGroupBindary; })
           .SubObject("PermissionBindary", [](const T& m) { return &m.FPermissionBindary; })
-          .Property("Version", &T::FVersion);
+          .Property("Version", &T::FVersion)
+          .Property("AdministrationPermission", &T::FAdministrationPermission);
   return info;
 }
 
@@ -75,8 +79,114 @@ void TzylSecurityManager::DataSetBeforePost(db::TDataSet& dataSet) {
       checks.CheckPosted(*this, dataSet);
     }
   }
+  if (!FRemovalChecked) {
+    CheckRemoval(RemovalOfPost(dataSet));
+  }
   if (&dataSet == FUserBindary.GetDataSet()) {
     HashTypedPassword(dataSet);
+  }
+}
+
+TStoreRemoval TzylSecurityManager::RemovalOfPost(const db::TDataSet& dataSet) {
+  TStoreRemoval removal;
+  if (dataSet.GetState() != db::TDataSetState::dsEdit) {
+    return removal;  // a new record takes nothing away
+  }
+  const auto field = [&dataSet](const std::string& column) {
+    return column.empty() ? nullptr : dataSet.FindField(column);
+  };
+  if (&dataSet == FUserBindary.GetDataSet()) {
+    const db::TField* enabled = field(FUserBindary.GetEnabledField());
+    const db::TField* name = field(FUserBindary.GetUserNameField());
+    if (enabled != nullptr && name != nullptr && IsEnabledValue(enabled->GetOldValue()) &&
+        !IsEnabledValue(enabled->GetAsVariant())) {
+      removal.DisabledUsers.push_back(name->GetOldValue().AsString());
+    }
+  } else if (&dataSet == FPermissionBindary.GetDataSet()) {
+    const db::TField* name = field(FPermissionBindary.GetPermissionField());
+    // Grants follow a renamed permission, and then hold another name.
+    if (name != nullptr && name->GetOldValue() != name->GetAsVariant()) {
+      removal.Permissions.push_back(name->GetOldValue().AsString());
+    }
+  }
+  return removal;
+}
+
+void TzylSecurityManager::CheckRemoval(const TStoreRemoval& removal) {
+  const std::string& permission = FAdministrationPermission;
+  if (permission.empty()) {
+    return;
+  }
+  const auto names = [this](const std::vector<std::string>& users) {
+    return !FCurrentUser.empty() &&
+           std::find(users.begin(), users.end(), FCurrentUser) != users.end();
+  };
+  if (names(removal.RemovedUsers)) {
+    throw rtl::Exception("You cannot remove your own account.");
+  }
+  if (names(removal.DisabledUsers)) {
+    throw rtl::Exception("You cannot disable your own account.");
+  }
+  if (!Touches(removal, permission)) {
+    return;
+  }
+  const std::vector<TAccessPath> paths = EnabledPathsTo(CommittedStore(), permission);
+  if (!paths.empty() && PathsLeft(paths, permission, removal).empty()) {
+    throw rtl::Exception("At least one enabled user must keep the permission " + permission +
+                         ", directly or through a group.");
+  }
+}
+
+void TzylSecurityManager::RunRemoval(const TStoreRemoval& removal,
+                                     const std::function<void()>& action) {
+  if (FRemovalChecked || FAdministrationPermission.empty() ||
+      !Touches(removal, FAdministrationPermission)) {
+    action();
+    return;
+  }
+  std::vector<db::TDataSet*> shown;
+  for (const auto& [path, bindary] : Bindaries()) {
+    if (db::TDataSet* dataSet = bindary->GetDataSet(); dataSet != nullptr && dataSet->GetActive()) {
+      shown.push_back(dataSet);
+    }
+  }
+  bool checked = false;
+  const auto checkedAction = [&] {
+    CheckRemoval(removal);
+    checked = true;
+    FRemovalChecked = true;
+    action();
+    FRemovalChecked = false;
+  };
+  db::TDataSet* users = FUserBindary.GetDataSet();
+  db::TConnection* connection = users != nullptr ? users->StorageConnection() : nullptr;
+  const bool ownTransaction = connection != nullptr && !connection->InTransaction();
+  try {
+    if (ownTransaction) {
+      InOneTransaction(*connection, checkedAction);
+    } else {
+      checkedAction();
+    }
+  } catch (...) {
+    FRemovalChecked = false;
+    if (ownTransaction && checked) {
+      ReadAgain(shown);
+    }
+    throw;
+  }
+}
+
+void TzylSecurityManager::ReadAgain(const std::vector<db::TDataSet*>& dataSets) {
+  for (db::TDataSet* dataSet : dataSets) {
+    if (dataSet->GetState() != db::TDataSetState::dsBrowse) {
+      continue;  // a record refused as posted stays to be corrected or cancelled
+    }
+    dataSet->Close();  // it still shows what the rolled-back transaction wrote
+    try {
+      dataSet->Open();
+    } catch (const std::exception&) {
+      // Left closed: the next operation opens it, and the action's own error is the one to show.
+    }
   }
 }
 

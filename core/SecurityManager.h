@@ -8,6 +8,14 @@
 // that was typed into the password column with its Argon2id string. A post that leaves the column
 // empty or unchanged keeps the stored hash. The manager never returns a stored password;
 // CheckCurrentPassword verifies a typed one against the signed-in user's hash.
+//
+// Once the host names the permission that administers the store (AdministrationPermission), the
+// manager keeps the store administrable: it refuses an action that would leave no enabled user
+// holding that permission, directly or through a group, and a signed-in user's removing or
+// disabling its own account. Actions of more than one write say what they take away and run
+// through RunRemoval, which checks and writes in one transaction; the bindaries' revokes and
+// membership removals do, and every post that disables a user or renames the permission is
+// checked too, whoever posts.
 #pragma once
 
 #include <functional>
@@ -22,6 +30,7 @@
 #include "core/CommittedStore.h"
 #include "core/DataSetCommittedStore.h"
 #include "core/PasswordRules.h"
+#include "core/StoreRemoval.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Component.h"
 
@@ -61,6 +70,28 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   // rtl::Exception when nobody is signed in or the user's record is gone.
   void ModifyPassword(const std::string& newPassword);
 
+  // The permission whose holders administer the store; empty (the default): none is named, and
+  // nothing is refused for its sake.
+  const std::string& GetAdministrationPermission() const { return FAdministrationPermission; }
+  void SetAdministrationPermission(const std::string& value) { FAdministrationPermission = value; }
+  // Raises rtl::Exception, when the administration permission is named, if `removal` takes the
+  // signed-in user's own account away (removed or disabled), or leaves no enabled user holding
+  // the permission while one holds it now.
+  void CheckRemoval(const TStoreRemoval& removal);
+  // Checks `removal` and runs `action`, which makes it, as one transaction of the store: on
+  // SQLite, on the users data set's connection, holding the write lock from before the check
+  // until the action's writes are committed, so that two sessions cannot each take away one of
+  // the last two holders. A refusal comes before the action writes anything; an action that
+  // raises is rolled back, and the bound data sets then read their tables again. The action's
+  // own posts and deletes are not checked again, so it must take away no more than `removal`
+  // says, and write on that connection only (another connection of the same store would wait for
+  // this transaction's lock). Inside a transaction already open, check and action join it. A
+  // removal that cannot take the permission from anyone just runs the action.
+  void RunRemoval(const TStoreRemoval& removal, const std::function<void()>& action);
+  // What posting the record being edited in `dataSet` takes away: the user it disables, or the
+  // administration permission when the post renames it.
+  TStoreRemoval RemovalOfPost(const db::TDataSet& dataSet);
+
   // The store as committed, through which the manager signs in, checks passwords and
   // permissions and changes passwords, and never through a page's data sets. The manager owns
   // the one its host gives it; null gives it back its own, which asks the bound data sets.
@@ -96,6 +127,9 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   // Raises the sentence of the first rule `password` breaks as the password of that user.
   void CheckPasswordRules(const std::string& password, const std::string& userName,
                           const std::string& fullName) const;
+  // Closes and opens each of `dataSets` again, after a rollback of what they had written; one
+  // holding a pending record is left as it is.
+  static void ReadAgain(const std::vector<db::TDataSet*>& dataSets);
   // Edits the current user record with `change` and posts it; the hashes it writes are final.
   void PostOwnChanges(db::TDataSet& users, const std::function<void()>& change);
 
@@ -114,6 +148,8 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
     std::unordered_set<std::string> Permissions;
   } FGranted;
   bool FStoringHash = false;  // our own post of a hash: not to be hashed again
+  std::string FAdministrationPermission;
+  bool FRemovalChecked = false;  // inside RunRemoval's action, checked as a whole
 };
 
 }  // namespace core

@@ -68,7 +68,9 @@ void TIWEditUserForm::cbOKClick(rtl::TObject*) {
     ForgetTypedPassword();
     throw rtl::Exception("The passwords do not match.");
   }
-  users.Post();
+  // Disabling a user is checked and posted in one transaction, against another session
+  // disabling or removing the last administrator meanwhile.
+  SecurityManager->RunRemoval(SecurityManager->RemovalOfPost(users), [&users] { users.Post(); });
   FOnChange(this, edUserName->GetText());
   Release();
 }

@@ -431,7 +431,8 @@ void TIWSecDlgForm::btRemoveClick(rtl::TObject*) {
   if (!FFlags.DeleteUsers || selected == nullptr || selected->GetParent() != nullptr) {
     return;
   }
-  RemoveHolder(UsersPane(), std::string(KeyOf(*selected)), FOnUserDeleted);
+  const std::string user(KeyOf(*selected));
+  RemoveHolder(UsersPane(), user, core::UserRemoval(user), FOnUserDeleted);
   RefreshUsers();
   RefreshGroups();
   RefreshMembership();
@@ -491,13 +492,17 @@ void TIWSecDlgForm::RevokeSelected(const TGrantPane& pane) {
   pane.Index = -1;
 }
 
-void TIWSecDlgForm::RemoveHolder(const TGrantPane& pane, std::string holder,
-                                 const TzylUserEvent& deleted) {
-  const int count = pane.Tree.GetItemCount();
-  for (int i = 0; i < count; ++i) {
-    (void)pane.Grants.RemovePermission(holder, std::string(KeyOf(*pane.Tree.GetItem(i))));
-  }
-  if (DeleteByKey(pane.Holders, holder)) {
+void TIWSecDlgForm::RemoveHolder(const TGrantPane& pane, const std::string& holder,
+                                 const core::TStoreRemoval& removal, const TzylUserEvent& deleted) {
+  bool removed = false;
+  Manager().RunRemoval(removal, [&] {
+    const int count = pane.Tree.GetItemCount();
+    for (int i = 0; i < count; ++i) {
+      (void)pane.Grants.RemovePermission(holder, std::string(KeyOf(*pane.Tree.GetItem(i))));
+    }
+    removed = DeleteByKey(pane.Holders, holder);
+  });
+  if (removed) {
     deleted(this, holder);
   }
   pane.Index = -1;
@@ -584,7 +589,8 @@ void TIWSecDlgForm::btRemovePermGroupClick(rtl::TObject*) {
   if (!FFlags.DeleteGroups) {
     return;
   }
-  RemoveHolder(GroupsPane(), std::string(KeyOf(*selected)), FOnGroupDeleted);
+  const std::string group(KeyOf(*selected));
+  RemoveHolder(GroupsPane(), group, core::GroupRemoval(group), FOnGroupDeleted);
   RefreshGroups();
   RefreshMembership();
 }
@@ -633,9 +639,15 @@ void TIWSecDlgForm::btRemovePermMembersClick(rtl::TObject*) {
 
 // Deletes the user record alone: its grants and memberships stay, and no event is raised.
 void TIWSecDlgForm::btRemoveMembersClick(rtl::TObject*) {
-  const web::TIWTreeViewItem* user = tvUserMembers->GetSelectedItem();
-  if (!FFlags.DeleteUsers || user == nullptr ||
-      !DeleteByKey(*Manager().GetUserBindary(), std::string(KeyOf(*user)))) {
+  const web::TIWTreeViewItem* selected = tvUserMembers->GetSelectedItem();
+  if (!FFlags.DeleteUsers || selected == nullptr) {
+    return;
+  }
+  const std::string user(KeyOf(*selected));
+  bool removed = false;
+  Manager().RunRemoval(core::UserRemoval(user),
+                       [&] { removed = DeleteByKey(*Manager().GetUserBindary(), user); });
+  if (!removed) {
     return;
   }
   RefreshUsers();

@@ -227,8 +227,11 @@ class TIWSecDlgForm : public web::TIWAppForm {
   static void RevokeSelected(const TGrantPane& pane);
   // Revokes from `holder` every permission whose key the pane's tree shows, ignoring the results,
   // then deletes the holder's record and, when there was one, raises `deleted` (user and group
-  // events are of one type). The remembered selection is forgotten; the caller rebuilds.
-  void RemoveHolder(const TGrantPane& pane, std::string holder, const TzylUserEvent& deleted);
+  // events are of one type). All of it is one removal (`removal`: the holder), which the manager
+  // may refuse before anything is written. The remembered selection is forgotten; the caller
+  // rebuilds.
+  void RemoveHolder(const TGrantPane& pane, const std::string& holder,
+                    const core::TStoreRemoval& removal, const TzylUserEvent& deleted);
   // Deletes the record of that key; whether there was one.
   static bool DeleteByKey(core::TzylBindary& bindary, const std::string& key);
 

@@ -25,10 +25,14 @@ void CreateAuditTable(db::TConnection& connection) {
 }
 
 void AuditTrail::Append(const std::string& administrator, const std::string& action,
-                        const std::string& name) {
-  FStore.Borrow()->ExecSQL(
-      "INSERT INTO audit (at, administrator, action, name) VALUES (?1, ?2, ?3, ?4)",
-      {UtcNow(), administrator, action, name});
+                        const std::string& name, db::TConnection* within) {
+  const std::string_view insert =
+      "INSERT INTO audit (at, administrator, action, name) VALUES (?1, ?2, ?3, ?4)";
+  if (within != nullptr && within->InTransaction()) {
+    within->ExecSQL(insert, {UtcNow(), administrator, action, name});
+    return;
+  }
+  FStore.Borrow()->ExecSQL(insert, {UtcNow(), administrator, action, name});
 }
 
 std::vector<AuditEntry> AuditTrail::Latest(int count) {

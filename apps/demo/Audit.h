@@ -30,8 +30,11 @@ class AuditTrail {
   explicit AuditTrail(db::TSQLiteStore& store) : FStore(store) {}
 
   // Appends one entry, stamped with the current time; durable once it returns. Raises
-  // db::EDatabaseError when the store refuses it.
-  void Append(const std::string& administrator, const std::string& action, const std::string& name);
+  // db::EDatabaseError when the store refuses it. Inside a transaction of `within`, the entry
+  // joins it instead, to be committed or rolled back with the change it records (another
+  // connection would wait for that transaction's write lock).
+  void Append(const std::string& administrator, const std::string& action, const std::string& name,
+              db::TConnection* within = nullptr);
   // The newest `count` entries (all of them for a negative count), newest first.
   std::vector<AuditEntry> Latest(int count);
 

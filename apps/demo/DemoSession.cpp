@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "apps/demo/DemoStore.h"
 #include "core/DefaultStore.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/web/WebError.h"
@@ -70,6 +71,8 @@ core::TzylSecurityManager& TDemoSession::Manager() const {
 
 bool TDemoSession::SignIn(const std::string& userName, const std::string& password) {
   auto manager = std::make_unique<core::TzylSecurityManager>(nullptr);
+  // The store stays administrable: its last administrator is neither removed nor disabled.
+  manager->SetAdministrationPermission(kSecurityAdministration);
   manager->SetCommittedStore(PooledStore(*manager));
   if (!manager->Login(userName, password)) {
     return false;
@@ -191,7 +194,8 @@ void TDemoSession::RecordChange(const std::string& kind, const std::string& verb
 
 void TDemoSession::Record(const Change& change) {
   FLastEvent = change.Line;
-  FAudit.Append(FManager->GetCurrentUser(), change.Action, change.Name);
+  // A removal that the manager checks runs in a transaction of the page's connection.
+  FAudit.Append(FManager->GetCurrentUser(), change.Action, change.Name, FAdministrationConnection);
 }
 
 std::optional<TDemoSession::Change> TDemoSession::RowChange(db::TDataSet& table, bool added) const {

@@ -557,6 +557,26 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues,
   CheckActive();
   detail::KeySpec spec{KeyFieldIndexes(keyFields),
                        options.Contains(TLocateOption::loCaseInsensitive)};
+  const std::optional<std::vector<Variant>> values = KeyValuesOf(spec, keyFields, keyValues);
+  if (!values) {
+    return false;
+  }
+  CheckBrowseMode();
+  CatchUp();
+  const detail::Row* row = options.Contains(TLocateOption::loPartialKey)
+                               ? FindPartial(spec, *values)
+                               : FindExact(spec, *values);
+  if (row == nullptr) {
+    return false;
+  }
+  MoveToRow(*row);
+  Scrolled();
+  return true;
+}
+
+std::optional<std::vector<Variant>> TDataSet::KeyValuesOf(const detail::KeySpec& spec,
+                                                          std::string_view keyFields,
+                                                          const Variant& keyValues) const {
   const size_t count = spec.Fields.size();
   if (count > 1 || keyValues.IsArray()) {
     if (!keyValues.IsArray() || keyValues.ArrayLength() != count) {
@@ -573,19 +593,26 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues,
                                     keyValues.IsArray() ? keyValues[i] : keyValues,
                                     field.GetFieldName()));
     } catch (const EDatabaseError&) {
-      return false;  // no record can hold a value its field cannot take
+      return std::nullopt;
     }
   }
-  CheckBrowseMode();
-  CatchUp();
-  const detail::Row* row = options.Contains(TLocateOption::loPartialKey) ? FindPartial(spec, values)
-                                                                         : FindExact(spec, values);
-  if (row == nullptr) {
-    return false;
+  return values;
+}
+
+Variant TDataSet::Lookup(std::string_view keyFields, const Variant& keyValues,
+                         std::string_view resultField) {
+  CheckActive();
+  const int result = FieldByName(resultField)->GetIndex();
+  const detail::KeySpec spec{KeyFieldIndexes(keyFields), false};
+  const std::optional<std::vector<Variant>> values = KeyValuesOf(spec, keyFields, keyValues);
+  if (!values) {
+    return Variant::Null();
   }
-  MoveToRow(*row);
-  Scrolled();
-  return true;
+  if (FState == TDataSetState::dsBrowse) {
+    CatchUp();  // as Locate would; a pending record keeps the rows it was typed over
+  }
+  const detail::Row* row = FindExact(spec, *values);
+  return row != nullptr ? row->Data.Values[static_cast<size_t>(result)] : Variant::Null();
 }
 
 std::optional<std::string> TDataSet::FindOtherKey(std::string_view keyField, std::string_view key,

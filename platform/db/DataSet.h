@@ -179,6 +179,11 @@ class TDataSet : public rtl::TComponent {
   // that a listener may ask it during a post; like an exact Locate it answers from an index.
   std::optional<std::string> FindOtherKey(std::string_view keyField, std::string_view key,
                                           TKeyFold fold = nullptr);
+  // The stored value of `resultField` in the record an exact Locate of `keyValues` would find;
+  // Null when there is none. It moves nothing and leaves a pending edit or insert alone (the
+  // record being edited gives its stored values), so that a listener may ask it during a post.
+  rtl::Variant Lookup(std::string_view keyFields, const rtl::Variant& keyValues,
+                      std::string_view resultField);
 
   // Catches up with the storage's committed changes (see the rules above); with a pending edit or
   // insert it changes nothing.
@@ -284,6 +289,11 @@ class TDataSet : public rtl::TComponent {
 
   // Locate.
   std::vector<int> KeyFieldIndexes(std::string_view keyFields) const;
+  // `keyValues` converted to the types of the fields of `spec`, one per field; nothing when one
+  // does not convert, since no record can hold it.
+  std::optional<std::vector<rtl::Variant>> KeyValuesOf(const detail::KeySpec& spec,
+                                                       std::string_view keyFields,
+                                                       const rtl::Variant& keyValues) const;
   // The shown rows' index for `spec`, added to them first when they have none.
   const detail::KeyIndex& IndexOf(const detail::KeySpec& spec);
   const detail::Row* FindExact(const detail::KeySpec& spec,

@@ -481,6 +481,23 @@ TYPED_TEST(DataSetSuite, FindsAnotherRecordsKeyWithoutDisturbingAnEdit) {
   EXPECT_EQ(ErrorOf([&] { data.FindOtherKey("Name;Id", "x"); }), "Field 'Name;Id' not found");
 }
 
+TYPED_TEST(DataSetSuite, LooksUpStoredValuesWithoutMovingOrDisturbingAnEdit) {
+  TDataSet& data = this->FData;
+  this->OpenWithPeople();
+  ASSERT_TRUE(data.Locate("Name", "bob"));
+  data.Edit();
+  this->Name().SetAsString("bea");
+  EXPECT_EQ(data.Lookup("Name", "cid", "Id").AsInteger(), 3);
+  EXPECT_EQ(data.Lookup("Id", 2, "Name").AsString(), "bob") << "the edited record as stored";
+  EXPECT_TRUE(data.Lookup("Name", "bea", "Id").IsNull()) << "what is being typed";
+  EXPECT_TRUE(data.Lookup("Id", "not a number", "Name").IsNull());
+  EXPECT_EQ(data.Lookup("Name;Id", rtl::VarArrayOf({"ann", 1}), "Id").AsInteger(), 1);
+  EXPECT_EQ(Snapshot(data), "edit 3 @2 bea") << "nothing moved, nothing was posted";
+  data.Post();
+  EXPECT_EQ(data.Lookup("Name", "bea", "Id").AsInteger(), 2) << "the index follows posts";
+  EXPECT_EQ(ErrorOf([&] { data.Lookup("Name", "ann", "Age"); }), "Field 'Age' not found");
+}
+
 TYPED_TEST(DataSetSuite, BookmarksReturnToTheirRecordUntilItIsDeleted) {
   this->OpenWithPeople();
   ASSERT_TRUE(this->FData.Locate("Name", "bob"));
