@@ -398,16 +398,34 @@ test('the administrator puts a user into a group, takes them out and removes a u
   await page.context().close();
 });
 
-test('a user name that another user has in other letters is refused with a sentence', async () => {
+test('a user name that another user has, in the same or other letters, is refused with a sentence',
+     async () => {
   const page = await newPage();
   await signIn(page, 'admin', password);
   await submit(page, '#btSecuritySettings');
   await submit(page, '#btAddUser');
-  await page.locator('#edUserName').fill('ALICE');
-  await submit(page, '#cbOK');
-  assert.equal(await page.locator('#IW_Error').innerText(), 'A user named alice already exists.');
-  assert.equal(await page.locator('#lbFormPolicy').innerText(), 'Edit User');
+  for (const name of ['alice', 'ALICE']) {
+    await page.locator('#edUserName').fill(name);
+    await submit(page, '#cbOK');
+    assert.equal(await page.locator('#IW_Error').innerText(), 'A user named alice already exists.');
+    assert.equal(await page.locator('#lbFormPolicy').innerText(), 'Edit User');
+  }
   await shot(page, 'duplicate-user-refused');
+  await page.context().close();
+});
+
+test("the administrator's own Remove User is refused with its sentence", async () => {
+  const page = await newPage();
+  await signIn(page, 'admin', password);
+  await submit(page, '#btSecuritySettings');
+  await clickItem(page, '#tvUsers', 'admin');
+  page.once('dialog', (dialog) => dialog.accept());
+  await submit(page, '#btRemove');
+  assert.equal(await page.locator('#IW_Error').innerText(), 'You cannot remove your own account.');
+  assert.equal(await page.locator('#tvUsers').getByText('admin', { exact: true }).count(), 1);
+  await shot(page, 'own-account-kept');
+  await submit(page, '#btClose');
+  assert.equal(await page.locator('#btSecuritySettings').isVisible(), true);
   await page.context().close();
 });
 
