@@ -150,6 +150,11 @@ void Session::ProcessReleases() {
   }
 }
 
+void Session::RenewId() {
+  FToken = RandomHex(kTokenBytes);
+  FRenewRequested = true;
+}
+
 bool Session::TakeRenewRequest() {
   return std::exchange(FRenewRequested, false);
 }
@@ -163,6 +168,16 @@ TIWAppForm& Session::EnsureActiveForm() {
 }
 
 Response Session::Handle(TRoute route, std::string_view body) {
+  Response response = HandleRoute(route, body);
+  if (FRestartNotice) {
+    // The answer rendered for the old session is dropped: nothing of it may reach the browser.
+    Restart(*std::exchange(FRestartNotice, std::nullopt));
+    return AnswerAfterRestart(route);
+  }
+  return response;
+}
+
+Response Session::HandleRoute(TRoute route, std::string_view body) {
   switch (route) {
     case TRoute::Page:
       ProcessReleases();

@@ -73,10 +73,14 @@ class Session {
   // Ends `form` once the current request is done. Raises EWebError when it is not shown.
   void Release(TIWAppForm& form);
 
-  // Sign-in: the session gets a new id once the current request is done, and the old one stops
-  // working. Sign-out: the session ends once the current request is done.
-  void RenewId() { FRenewRequested = true; }
+  // Sign-in: the session gets a new anti-forgery token at once (the answer to this request
+  // carries it) and a new id once the current request is done, and the old ones stop working.
+  // Sign-out: the session ends once the current request is done.
+  void RenewId();
   void Terminate() { FTerminated = true; }
+  // Sign-out that answers with a page: once the current request's event is done, the session is
+  // begun afresh as Restart does, and the answer is its main form showing `notice` at its top.
+  void RestartWhenDone(std::string notice) { FRestartNotice = std::move(notice); }
   bool IsTerminated() const { return FTerminated; }
   // Whether a user has signed in to the session; the host says so at sign-in. Until then the
   // session is a guest: bounded per client address, ended after a short idle time, and the first
@@ -142,6 +146,8 @@ class Session {
   TIWAppForm& EnsureActiveForm();
   void ProcessReleases();
   Response RenderPage(std::string message);
+  // The answer of `route`, before a restart the request's event asked for.
+  Response HandleRoute(TRoute route, std::string_view body);
   Response HandlePost(std::string_view body, TRoute route);
   Response HandleRows(std::string_view body);
   // The message a page shows: the notice waiting for it, then `message`.
@@ -185,6 +191,7 @@ class Session {
   bool FRenewRequested = false;
   bool FTerminated = false;
   bool FSignedIn = false;
+  std::optional<std::string> FRestartNotice;  // RestartWhenDone's, until the request is done
 };
 
 }  // namespace web

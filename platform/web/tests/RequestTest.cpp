@@ -1,5 +1,6 @@
 // The request core: the form codec, cookies, routes, and the session table (cookie, new id after
 // sign-in, sign-out).
+#include "platform/web/Random.h"
 #include "platform/web/tests/Fixture.h"
 
 namespace web::tests {
@@ -145,16 +146,24 @@ TEST_F(WebTest, AnUnknownSessionCookieStartsANewSession) {
   EXPECT_NE(response.Header("Set-Cookie").find("IWSESSION="), std::string_view::npos);
 }
 
-TEST_F(WebTest, ANewIdAfterSignInRetiresTheOldOne) {
+TEST_F(WebTest, ANewIdAfterSignInRetiresTheOldOneAndTheOldToken) {
   Browser.Open();
   const std::string oldId = Browser.GetSession().GetId();
+  const std::string oldToken = Browser.GetSession().GetToken();
   TSampleForm* form = &Sample();
   Browser.GetSession().RenewId();
+  EXPECT_NE(Browser.GetSession().GetToken(), oldToken) << "at once, for this request's answer";
   Browser.Open();
   EXPECT_EQ(App.FindSession(oldId), nullptr);
   EXPECT_NE(Browser.GetSession().GetId(), oldId);
   EXPECT_EQ(&Sample(), form);  // same session, same forms
   EXPECT_EQ(App.GetSessionCount(), 1u);
+  TFormFields fields = Browser.PageFields();
+  web::testing::TTestSession::SetField(fields, "IW_Token", MaskSecret(oldToken));
+  Browser.Post(fields);
+  EXPECT_EQ(Browser.LastRefusal(), Refusal::WrongToken) << "a token read before sign-in";
+  Browser.Click("btOpen");
+  EXPECT_EQ(Browser.LastRefusal(), Refusal::None) << "the page carries the new one";
 }
 
 TEST_F(WebTest, SignOutEndsTheSessionAndItsCookie) {

@@ -432,14 +432,41 @@ TEST_P(SessionCheckReason, EndsTheSessionUnappliedAndShowsTheReasonOnTheMainForm
   EXPECT_EQ(Browser.ErrorMessage(), "") << "the reason is shown once";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SessionCheckReason,
-    ::testing::Values(
-        CheckRow{"PageLoad", [](web::testing::TTestSession& browser) { browser.Open(); }},
-        CheckRow{"PostBack", [](web::testing::TTestSession& browser) { browser.Click("btAdd"); }},
-        CheckRow{"AsynchronousEvent",
-                 [](web::testing::TTestSession& browser) { browser.Type("edName", "x"); }}),
-    RowName());
+// A request of each kind, on the sample form with a name typed.
+const auto kEveryKindOfRequest = ::testing::Values(
+    CheckRow{"PageLoad", [](web::testing::TTestSession& browser) { browser.Open(); }},
+    CheckRow{"PostBack", [](web::testing::TTestSession& browser) { browser.Click("btAdd"); }},
+    CheckRow{"AsynchronousEvent",
+             [](web::testing::TTestSession& browser) { browser.Type("edName", "x"); }});
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionCheckReason, kEveryKindOfRequest, RowName());
+
+class RestartWhenDone : public SessionCheck, public ::testing::WithParamInterface<CheckRow> {};
+
+// Sign-out: the event is carried out, then the session begins afresh and answers with its main
+// form and the notice, not with the page of the session that ended.
+TEST_P(RestartWhenDone, AnswersWithAFreshMainFormShowingTheNotice) {
+  Browser.Open();
+  Browser.Type("edName", "typed before");
+  const bool* formFreed = WatchMainForm();
+  const std::string oldId = Browser.GetSession().GetId();
+  const std::string oldToken = Browser.GetSession().GetToken();
+  Browser.GetSession().RestartWhenDone("You have signed out.");
+  GetParam().Act(Browser);
+  EXPECT_TRUE(*formFreed);
+  EXPECT_TRUE(FirstDataFreed);
+  EXPECT_EQ(DataMade, 2);
+  EXPECT_EQ(Browser.ErrorMessage(), "You have signed out.");
+  EXPECT_EQ(Sample().Clicks + Sample().KeyUps, 0) << "a fresh main form";
+  EXPECT_EQ(Browser.FieldValue("edName"), "");
+  EXPECT_NE(Browser.GetSession().GetId(), oldId);
+  EXPECT_NE(Browser.GetSession().GetToken(), oldToken);
+  EXPECT_EQ(App.FindSession(oldId), nullptr);
+  Browser.Open();
+  EXPECT_EQ(Browser.ErrorMessage(), "") << "the notice is shown once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RestartWhenDone, kEveryKindOfRequest, RowName());
 
 TEST_F(SessionCheck, ThatRaisesAppliesNothingAndKeepsTheSession) {
   Browser.Open();
