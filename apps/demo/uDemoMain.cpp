@@ -148,7 +148,8 @@ void TDemoMainForm::OpenAccessReview() {
 
 void TDemoMainForm::btSignOutClick(rtl::TObject* /*Sender*/) {
   DemoSessionOf(GetSession()).Manager().Logout();
-  GetSession().Terminate();
+  // The answer is the sign-in page of the session begun afresh, with a new id and token.
+  GetSession().RestartWhenDone(kSignedOut);
 }
 
 void TDemoMainForm::SecurityDlgUserAdded(rtl::TObject* /*Sender*/, std::string UserName) {

@@ -30,6 +30,9 @@ struct TMainEntry {
   void (TDemoMainForm::*Open)();
 };
 
+// What the sign-in page says after Sign out.
+inline constexpr const char* kSignedOut = "You have signed out.";
+
 class TDemoMainForm : public web::TIWAppForm {
   RTL_CLASS(TDemoMainForm)
 

@@ -414,6 +414,22 @@ test('a user name that another user has, in the same or other letters, is refuse
   await page.context().close();
 });
 
+test('Sign out answers with the sign-in page saying so, in a session begun afresh', async () => {
+  const page = await newPage();
+  await signIn(page, 'admin', password);
+  const cookie = async () => (await page.context().cookies()).map((c) => c.value).join();
+  const signedIn = await cookie();
+  await submit(page, '#btSignOut');
+  assert.equal(await page.locator('#IW_Error').innerText(), 'You have signed out.');
+  await page.locator('#btSignIn').waitFor();
+  assert.equal(await page.locator('#lbSignedIn').count(), 0);
+  assert.notEqual(await cookie(), signedIn);
+  await shot(page, 'signed-out');
+  await signIn(page, 'admin', password);
+  assert.equal(await page.locator('#lbSignedIn').getAttribute('title'), 'Signed in as admin');
+  await page.context().close();
+});
+
 test("the administrator's own Remove User is refused with its sentence", async () => {
   const page = await newPage();
   await signIn(page, 'admin', password);

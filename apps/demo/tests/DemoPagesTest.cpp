@@ -138,10 +138,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, SignInFailure,
 
 TEST_F(Pages, SigningInRenewsTheSessionAndShowsTheMainPage) {
   const std::string id = Browser.GetSession().GetId();
+  const std::string token = Browser.GetSession().GetToken();
   SignIn("admin", kPassword);
   EXPECT_NE(Browser.GetSession().GetId(), id);
   EXPECT_EQ(SignedInAs(Browser), "Signed in as admin");
   EXPECT_EQ(Browser.Page().ElementText("lbSignedIn"), "Administrator");  // the full name
+  EXPECT_NE(Browser.GetSession().GetToken(), token) << "a token read before sign-in is no use";
   EXPECT_TRUE(Browser.IsShown("btSecuritySettings"));
   EXPECT_EQ(Browser.GetSession().GetFormCount(), 1);  // the sign-in page has ended
 }
@@ -378,13 +380,22 @@ TEST_F(Pages, TheAuditTableShowsTheLatestEntriesAndMoreOnRequest) {
   EXPECT_EQ(static_cast<int>(AuditRows().size()), entries);
 }
 
-TEST_F(Pages, SigningOutEndsTheSessionAndTheNextOneStartsAtSignIn) {
+TEST_F(Pages, SigningOutAnswersWithTheSignInPageOfASessionBegunAfresh) {
   SignIn("admin", kPassword);
   const std::string id = Browser.GetSession().GetId();
-  Browser.Click("btSignOut");  // the browser loads the page afresh: a new session's
+  const std::string token = Browser.GetSession().GetToken();
+  Browser.Click("btSignOut");
+  EXPECT_TRUE(OnSignInPage()) << "the answer itself, not a stale main page";
+  EXPECT_EQ(Browser.ErrorMessage(), kSignedOut);
+  EXPECT_EQ(Browser.Html().find("Signed in as"), std::string::npos);
+  EXPECT_EQ(Browser.Page().FindById("gdAudit"), nullptr);
   EXPECT_EQ(Demo.Application().FindSession(id), nullptr);
+  EXPECT_NE(Browser.GetSession().GetToken(), token);
   EXPECT_EQ(Demo.Application().GetSessionCount(), 1u);
-  EXPECT_TRUE(OnSignInPage());
+  Browser.Open();
+  EXPECT_EQ(Browser.ErrorMessage(), "") << "said once";
+  SignIn("admin", kPassword);
+  EXPECT_EQ(SignedInAs(Browser), "Signed in as admin");
 }
 
 // Before sign-in a session holds nothing of the store; signed in, its manager; the administration
