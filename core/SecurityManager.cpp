@@ -144,12 +144,6 @@ void TzylSecurityManager::RunRemoval(const TStoreRemoval& removal,
     action();
     return;
   }
-  std::vector<db::TDataSet*> shown;
-  for (const auto& [path, bindary] : Bindaries()) {
-    if (db::TDataSet* dataSet = bindary->GetDataSet(); dataSet != nullptr && dataSet->GetActive()) {
-      shown.push_back(dataSet);
-    }
-  }
   bool checked = false;
   const auto checkedAction = [&] {
     CheckRemoval(removal);
@@ -170,16 +164,18 @@ void TzylSecurityManager::RunRemoval(const TStoreRemoval& removal,
   } catch (...) {
     FRemovalChecked = false;
     if (ownTransaction && checked) {
-      ReadAgain(shown);
+      ReadBoundDataSetsAgain();
     }
     throw;
   }
 }
 
-void TzylSecurityManager::ReadAgain(const std::vector<db::TDataSet*>& dataSets) {
-  for (db::TDataSet* dataSet : dataSets) {
-    if (dataSet->GetState() != db::TDataSetState::dsBrowse) {
-      continue;  // a record refused as posted stays to be corrected or cancelled
+void TzylSecurityManager::ReadBoundDataSetsAgain() {
+  for (const auto& [path, bindary] : Bindaries()) {
+    db::TDataSet* dataSet = bindary->GetDataSet();
+    // Closed ones show nothing; one holding a record refused as posted keeps it to be corrected.
+    if (dataSet == nullptr || dataSet->GetState() != db::TDataSetState::dsBrowse) {
+      continue;
     }
     dataSet->Close();  // it still shows what the rolled-back transaction wrote
     try {

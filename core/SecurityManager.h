@@ -127,9 +127,9 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   // Raises the sentence of the first rule `password` breaks as the password of that user.
   void CheckPasswordRules(const std::string& password, const std::string& userName,
                           const std::string& fullName) const;
-  // Closes and opens each of `dataSets` again, after a rollback of what they had written; one
-  // holding a pending record is left as it is.
-  static void ReadAgain(const std::vector<db::TDataSet*>& dataSets);
+  // Closes and opens again each open data set of the six bindaries, after a rollback of what
+  // they had written; one holding a pending record is left as it is.
+  void ReadBoundDataSetsAgain();
   // Edits the current user record with `change` and posts it; the hashes it writes are final.
   void PostOwnChanges(db::TDataSet& users, const std::function<void()>& change);
 

@@ -279,6 +279,24 @@ TYPED_TEST(LastAdministrator, IsNotKeptWhenNoPermissionIsNamed) {
   EXPECT_EQ(store.Holders(), std::vector<std::string>{});
 }
 
+// An action that fails after the check is rolled back whole, and the data sets it wrote through
+// show the store again.
+TEST(RemovalRollback, LeavesTheStoreAndItsDataSetsAsTheyWere) {
+  AdministeredStore<SQLiteStore> store({"ann", "bob"});
+  TzylSecurityManager& m = store.Manager();
+  TzylUserAccessBindary& grants = *m.GetUserBindary()->GetUserPermissions();
+  const std::vector<std::string> before = store.Everything();
+  EXPECT_EQ(Outcome([&] {
+              m.RunRemoval(UserRemoval("ann"), [&] {
+                ASSERT_TRUE(grants.RemovePermission("ann", "Read"));
+                throw rtl::Exception("The host's own step failed");
+              });
+            }),
+            "The host's own step failed");
+  EXPECT_EQ(store.Everything(), before);
+  EXPECT_TRUE(grants.HasGrant("ann", "Read")) << "and the data set shows it";
+}
+
 // A committed store on one session's own connection that reports when it has told who holds the
 // permission, so that a test can let another session act between that check and the writes.
 class TReportingStore : public TCommittedStore {
