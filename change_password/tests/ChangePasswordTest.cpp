@@ -68,7 +68,10 @@ const rtl::TClassInfo& THostForm::StaticClassInfo() {
 template <class Store>
 class ChangePassword : public ::testing::Test {
  protected:
-  ChangePassword() {
+  void SetUp() override {
+    if (!Store::Available()) {
+      GTEST_SKIP() << Store::Name << " is not available here";
+    }
     Application.SetMainFormClass<THostForm>();
     Browser.Open();
     FHost = &Browser.ActiveFormAs<THostForm>();

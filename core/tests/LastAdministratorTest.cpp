@@ -150,7 +150,14 @@ class AdministeredStore {
 };
 
 template <class Store>
-class LastAdministrator : public ::testing::Test {};
+class LastAdministrator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Store::Available()) {
+      GTEST_SKIP() << Store::Name << " is not available here";
+    }
+  }
+};
 TYPED_TEST_SUITE(LastAdministrator, StoreKinds, StoreKindNames);
 
 TYPED_TEST(LastAdministrator, IsKeptWhateverTheActionTakesAway) {

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Workers, LimitsForWorkers, ::testing::Values(1, 2, 3, 4
 template <class Store>
 class BusyPasswords : public StoreTest<Store> {
  protected:
-  BusyPasswords() {
+  void Prepare() override {
     this->Rows().AddUser("alice", kGoodPassword);  // hashed before the work is held
     FHash = HashPassword(kGoodPassword);
     PasswordWork().SetLimits({1, 0});

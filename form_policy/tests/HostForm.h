@@ -47,7 +47,10 @@ class TPolicyHostForm : public web::TIWAppForm {
 template <class Store>
 class PolicyTest : public ::testing::Test {
  protected:
-  PolicyTest() {
+  void SetUp() override {
+    if (!Store::Available()) {
+      GTEST_SKIP() << Store::Name << " is not available here";
+    }
     Application.SetMainFormClass<TPolicyHostForm>();
     Browser.Open();
     FHost = &Browser.ActiveFormAs<TPolicyHostForm>();
