@@ -1,0 +1,272 @@
+// The terminal presenter: key decoding, the keys' effects on a form, and drawing on a terminal.
+#include "platform/desktop/TerminalPresenter.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/desktop/FormText.h"
+#include "platform/desktop/TreeView.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace desktop {
+namespace {
+
+size_t Utf8Length(unsigned char lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// Puts a terminal into character mode (no line editing, no echo) for its lifetime.
+class TCharacterMode {
+ public:
+  explicit TCharacterMode(int fd) : FFd(fd), FActive(tcgetattr(fd, &FSaved) == 0) {
+    if (FActive) {
+      termios raw = FSaved;
+      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      tcsetattr(FFd, TCSANOW, &raw);
+    }
+  }
+  ~TCharacterMode() {
+    if (FActive) {
+      tcsetattr(FFd, TCSANOW, &FSaved);
+    }
+  }
+  TCharacterMode(const TCharacterMode&) = delete;
+  TCharacterMode& operator=(const TCharacterMode&) = delete;
+
+ private:
+  int FFd;
+  termios FSaved{};
+  bool FActive;
+};
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw rtl::Exception(std::string("Cannot draw on the terminal: ") + std::strerror(errno));
+    }
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+void MoveInTree(TTreeView& tree, TKey key) {
+  const std::vector<TTreeNode*> rows = tree.VisibleNodes();
+  TTreeNode* selected = tree.GetSelected();
+  if (key == TKey::Right || key == TKey::Left) {
+    if (selected != nullptr) {
+      selected->SetExpanded(key == TKey::Right);
+    }
+    return;
+  }
+  size_t at = 0;
+  while (at < rows.size() && rows[at] != selected) {
+    ++at;
+  }
+  if (at == rows.size()) {
+    tree.SetSelected(rows.front());
+  } else if (key == TKey::Down && at + 1 < rows.size()) {
+    tree.SetSelected(rows[at + 1]);
+  } else if (key == TKey::Up && at > 0) {
+    tree.SetSelected(rows[at - 1]);
+  }
+}
+
+void Move(TControl& control, TKey key) {
+  if (auto* radio = dynamic_cast<TRadioGroup*>(&control)) {
+    const int count = radio->GetItems()->Count();
+    const int step = key == TKey::Down ? 1 : key == TKey::Up ? -1 : 0;
+    if (step != 0) {
+      radio->Choose(((radio->GetItemIndex() < 0 ? (step > 0 ? -1 : 0) : radio->GetItemIndex()) +
+                     step + count) %
+                    count);
+    }
+  } else if (auto* tree = dynamic_cast<TTreeView*>(&control)) {
+    MoveInTree(*tree, key);
+  }
+}
+
+void Activate(TForm& form, TControl& control) {
+  if (auto* button = dynamic_cast<TButton*>(&control)) {
+    button->Click();
+  } else if (auto* link = dynamic_cast<TLinkLabel*>(&control)) {
+    link->Click();
+  } else if (TButton* fallback = form.DefaultButton()) {
+    fallback->Click();
+  }
+}
+
+void Edit(TControl& control, const TKeyPress& key) {
+  auto* edit = dynamic_cast<TEdit*>(&control);
+  if (edit == nullptr) {
+    return;
+  }
+  std::string text = edit->GetText();
+  if (key.Key == TKey::Character) {
+    text += key.Text;
+  } else if (!text.empty()) {
+    // Back over the last UTF-8 character: its continuation bytes, then its lead.
+    size_t end = text.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+      --end;
+    }
+    text.erase(end);
+  }
+  edit->SetText(std::move(text));
+}
+
+int InitialFocus(const TForm& form, const std::vector<TControl*>& order) {
+  const TButton* button = form.DefaultButton();
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == button) {
+      return static_cast<int>(i);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<TKeyPress> DecodeKeys(std::string_view bytes) {
+  std::vector<TKeyPress> keys;
+  while (!bytes.empty()) {
+    const auto c = static_cast<unsigned char>(bytes[0]);
+    if (c == 0x1B && bytes.size() >= 3 && (bytes[1] == '[' || bytes[1] == 'O')) {
+      static constexpr struct {
+        char Final;
+        TKey Key;
+      } kArrows[] = {{'A', TKey::Up},
+                     {'B', TKey::Down},
+                     {'C', TKey::Right},
+                     {'D', TKey::Left},
+                     {'Z', TKey::BackTab}};
+      // A control sequence runs to its final byte, from '@' to '~'.
+      size_t end = 2;
+      while (end < bytes.size() && (bytes[end] < '@' || bytes[end] > '~')) {
+        ++end;
+      }
+      for (const auto& arrow : kArrows) {
+        if (end == 2 && end < bytes.size() && bytes[end] == arrow.Final) {
+          keys.push_back({arrow.Key, {}});
+        }
+      }
+      bytes.remove_prefix(std::min(end + 1, bytes.size()));
+      continue;
+    }
+    size_t length = 1;
+    if (c == '\t') {
+      keys.push_back({TKey::Tab, {}});
+    } else if (c == '\r' || c == '\n') {
+      keys.push_back({TKey::Enter, {}});
+    } else if (c == 0x1B) {
+      keys.push_back({TKey::Escape, {}});
+    } else if (c == 0x7F || c == 0x08) {
+      keys.push_back({TKey::Backspace, {}});
+    } else if (c >= 0x20) {
+      length = std::min(Utf8Length(c), bytes.size());
+      keys.push_back({TKey::Character, std::string(bytes.substr(0, length))});
+    }
+    bytes.remove_prefix(length);
+  }
+  return keys;
+}
+
+std::vector<TControl*> FocusOrder(const TForm& form) {
+  std::vector<TControl*> order;
+  for (TControl* control : form.Controls()) {
+    if (control->CanFocus()) {
+      order.push_back(control);
+    }
+  }
+  return order;
+}
+
+int ApplyKey(TForm& form, int focus, const TKeyPress& key) {
+  const std::vector<TControl*> order = FocusOrder(form);
+  if (key.Key == TKey::Escape) {
+    if (TButton* cancel = form.CancelButton()) {
+      cancel->Click();
+    } else {
+      form.SetModalResult(mrCancel);
+    }
+    return focus;
+  }
+  if (order.empty()) {
+    return 0;
+  }
+  const int count = static_cast<int>(order.size());
+  focus = ((focus % count) + count) % count;
+  TControl& control = *order[static_cast<size_t>(focus)];
+  switch (key.Key) {
+    case TKey::Tab:
+      return (focus + 1) % count;
+    case TKey::BackTab:
+      return (focus + count - 1) % count;
+    case TKey::Enter:
+      Activate(form, control);
+      break;
+    case TKey::Up:
+    case TKey::Down:
+    case TKey::Left:
+    case TKey::Right:
+      Move(control, key.Key);
+      break;
+    case TKey::Character:
+    case TKey::Backspace:
+      Edit(control, key);
+      break;
+    case TKey::Escape:
+      break;
+  }
+  return focus;
+}
+
+TTerminalPresenter::TTerminalPresenter(int input, int output) : FInput(input), FOutput(output) {}
+
+void TTerminalPresenter::Show(TForm& form, bool first) {
+  if (first) {
+    FFocus = InitialFocus(form, FocusOrder(form));
+    FPending.clear();
+  }
+  Draw(form);
+}
+
+void TTerminalPresenter::Draw(const TForm& form) {
+  const std::vector<TControl*> order = FocusOrder(form);
+  const TControl* focused =
+      order.empty() ? nullptr : order[static_cast<size_t>(FFocus) % order.size()];
+  std::string screen = "\x1b[H\x1b[2J";
+  for (const std::string& line : DrawForm(form, focused)) {
+    screen += line + "\r\n";
+  }
+  screen += "Tab: next  Enter: press  Esc: close\r\n";
+  WriteAll(FOutput, screen);
+}
+
+void TTerminalPresenter::DeliverInput(TForm& form) {
+  const TCharacterMode mode(FInput);
+  while (FPending.empty()) {
+    char buffer[64];
+    const ssize_t got = read(FInput, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      throw rtl::Exception("The terminal closed while the form \"" + form.GetCaption() +
+                           "\" was shown");
+    }
+    FPending = DecodeKeys(std::string_view(buffer, static_cast<size_t>(got)));
+  }
+  const TKeyPress key = FPending.front();
+  FPending.erase(FPending.begin());
+  FFocus = ApplyKey(form, FFocus, key);
+}
+
+}  // namespace desktop

@@ -1,0 +1,208 @@
+// Modal forms under the scripted presenter: a form read from its resource with its handlers bound,
+// ShowModal ending only by a modal result, script errors and a script that runs dry, the
+// presenter's scope, pictures from bitmap resources, and the text drawing.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+
+#include "platform/desktop/FormText.h"
+#include "platform/desktop/Presenter.h"
+#include "platform/rtl/ClassBuilder.h"
+#include "platform/rtl/Resources.h"
+
+namespace desktop::testing {
+const rtl::TResourceTable& TestResources();
+}  // namespace desktop::testing
+
+namespace desktop {
+namespace {
+
+// OK closes the form only once a name is typed; Cancel closes it by its modal result alone.
+class TChoiceForm : public TForm {
+  RTL_CLASS(TChoiceForm)
+
+ public:
+  using TForm::TForm;
+  TEdit* edName = nullptr;
+  TRadioGroup* rgKind = nullptr;
+  int OkClicks = 0;
+
+  void FormCreate(rtl::TObject*) { rgKind->SetItemIndex(0); }
+  void btOKClick(rtl::TObject*) {
+    ++OkClicks;
+    if (!edName->GetText().empty()) {
+      SetModalResult(mrOk);
+    }
+  }
+};
+
+const rtl::TClassInfo& TChoiceForm::StaticClassInfo() {
+  static const rtl::TClassInfo info = rtl::TClassBuilder<TChoiceForm, TForm>("TChoiceForm")
+                                          .Method("FormCreate", &TChoiceForm::FormCreate)
+                                          .Method("btOKClick", &TChoiceForm::btOKClick)
+                                          .Field("edName", &TChoiceForm::edName)
+                                          .Field("rgKind", &TChoiceForm::rgKind);
+  return info;
+}
+
+// A 3 x 2 bitmap of 8 bits per pixel, as a module holds it: the information header first.
+constexpr std::array<unsigned char, 40> kBitmapHeader = {40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0,
+                                                         8,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                         0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::array<rtl::TResource, 2> kPictures = {{
+    {"SMALL", rtl::TResourceKind::Bitmap, kBitmapHeader},
+    {"NOTABITMAP", rtl::TResourceKind::Bitmap, std::span<const unsigned char>()},
+}};
+const rtl::TResourceTable kPictureTable(kPictures);
+
+class FormsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { RegisterDesktopClasses(); }
+  void SetUp() override { rtl::RegisterModule(FModule); }
+  void TearDown() override { rtl::UnregisterModule(FModule); }
+
+  static std::unique_ptr<TChoiceForm> MakeForm() {
+    auto form = std::make_unique<TChoiceForm>(nullptr);
+    form->LoadFromResource();
+    return form;
+  }
+
+  rtl::TResourceModule FModule{"desktop_tests", {&testing::TestResources(), &kPictureTable}};
+};
+
+TEST_F(FormsTest, ReadsItsResourceAndRunsTheCreateHandler) {
+  const auto form = MakeForm();
+  EXPECT_EQ(form->GetCaption(), "Choose");
+  EXPECT_EQ(form->GetBorderStyle(), TFormBorderStyle::bsDialog);
+  EXPECT_EQ(form->GetPosition(), TPosition::poScreenCenter);
+  EXPECT_EQ(form->GetClientWidth(), 240);
+  ASSERT_NE(form->rgKind, nullptr);
+  EXPECT_EQ(form->rgKind->GetItemIndex(), 0);
+  EXPECT_EQ(form->DefaultButton(), &form->Control<TButton>("btOK"));
+  EXPECT_EQ(form->CancelButton(), &form->Control<TButton>("btCancel"));
+}
+
+TEST_F(FormsTest, ShowModalEndsOnlyWithAModalResult) {
+  struct Row {
+    const char* Name;
+    std::vector<std::string> Script;
+    TModalResult Result;
+    int OkClicks;
+    std::string Typed;
+    int Kind;
+  };
+  const Row rows[] = {
+      {"ok refused until a name is typed",
+       {"click btOK", "type edName Ann Lee", "click btOK"},
+       mrOk,
+       2,
+       "Ann Lee",
+       0},
+      {"cancel by its modal result", {"choose rgKind 1", "click btCancel"}, mrCancel, 0, "", 1},
+      {"typing nothing then cancel", {"type edName", "click btCancel"}, mrCancel, 0, "", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const auto form = MakeForm();
+    TScriptedPresenter presenter(row.Script);
+    const TPresenterScope scope(presenter);
+    EXPECT_EQ(form->ShowModal(), row.Result);
+    EXPECT_FALSE(form->IsShowing());
+    EXPECT_EQ(form->OkClicks, row.OkClicks);
+    EXPECT_EQ(form->edName->GetText(), row.Typed);
+    EXPECT_EQ(form->rgKind->GetItemIndex(), row.Kind);
+    EXPECT_EQ(presenter.ShownForms(), std::vector<std::string>{"Choose"});
+  }
+}
+
+TEST_F(FormsTest, ScriptErrorsNameTheLineAndLeaveTheFormClosed) {
+  struct Row {
+    const char* Name;
+    std::vector<std::string> Script;
+    const char* Message;
+  };
+  const Row rows[] = {
+      {"dry", {"type edName x"}, "The script ended while the form \"Choose\" was shown"},
+      {"unknown control", {"click btHelp"}, "the form ChoiceForm has no control named btHelp"},
+      {"disabled", {"disable", "click btOK"}, "btOK is hidden or disabled"},
+      {"wrong kind", {"type btOK x"}, "btOK is no edit"},
+      {"no such item", {"choose rgKind 2"}, "rgKind has no item 2"},
+      {"not a number", {"choose rgKind one"}, "\"one\" is no item number"},
+      {"unknown input", {"press btOK"}, "unknown input press"},
+      {"no control", {"click"}, "an input names its control"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const auto form = MakeForm();
+    std::vector<std::string> script = row.Script;
+    if (script.front() == "disable") {
+      form->Control<TButton>("btOK").SetEnabled(false);
+      script.erase(script.begin());
+    }
+    TScriptedPresenter presenter(script);
+    const TPresenterScope scope(presenter);
+    try {
+      form->ShowModal();
+      ADD_FAILURE() << "ShowModal returned";
+    } catch (const rtl::Exception& e) {
+      EXPECT_NE(e.Message().find(row.Message), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(form->IsShowing());
+    EXPECT_EQ(form->GetModalResult(), mrNone);
+  }
+}
+
+TEST_F(FormsTest, PresenterScopesNestAndNoneRefusesToShow) {
+  const auto form = MakeForm();
+  EXPECT_THROW(form->ShowModal(), rtl::Exception);
+  TScriptedPresenter outer(std::vector<std::string>{"click btCancel"});
+  const TPresenterScope outerScope(outer);
+  {
+    TScriptedPresenter inner(std::vector<std::string>{"click btCancel"});
+    const TPresenterScope innerScope(inner);
+    EXPECT_EQ(&CurrentPresenter(), &inner);
+    form->ShowModal();
+    EXPECT_EQ(inner.ShownForms().size(), 1U);
+  }
+  EXPECT_EQ(&CurrentPresenter(), &outer);
+  EXPECT_TRUE(outer.ShownForms().empty());
+  ShellOpen("mailto:someone@example.org");
+  EXPECT_EQ(outer.OpenedAddresses(), std::vector<std::string>{"mailto:someone@example.org"});
+}
+
+TEST_F(FormsTest, PicturesReadTheirBitmapResource) {
+  TImage image(nullptr);
+  image.GetPicture()->LoadFromResourceName("small");
+  EXPECT_EQ(image.GetPicture()->GetWidth(), 3);
+  EXPECT_EQ(image.GetPicture()->GetHeight(), 2);
+  EXPECT_EQ(image.GetPicture()->GetBitsPerPixel(), 8);
+  for (const char* name : {"NOTABITMAP", "TCHOICEFORM", "MISSING"}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(image.GetPicture()->LoadFromResourceName(name), rtl::Exception);
+    EXPECT_EQ(image.GetPicture()->GetResourceName(), "small");
+  }
+}
+
+TEST_F(FormsTest, DrawsTheShownControlsOnTheGrid) {
+  const auto form = MakeForm();
+  form->edName->SetText("Ann");
+  auto* link = new TLinkLabel(form.get());
+  link->SetCaption("example.org");
+  link->SetLeft(176);
+  link->SetTop(8);
+  EXPECT_TRUE(link->GetFont()->GetUnderline());
+  EXPECT_EQ(link->GetFont()->GetColor(), clBlue);
+  form->Control<TButton>("btCancel").SetVisible(false);
+  const std::vector<std::string> expected = {
+      "+- Choose ---------------------+", "| [Ann               ] <example|",
+      "|                              |", "| Kind                         |",
+      "|  (*) first                   |", "|  ( ) second                  |",
+      "|                              |", "|>[ OK ]                       |",
+      "|                              |", "+------------------------------+",
+  };
+  EXPECT_EQ(DrawForm(*form, form->DefaultButton()), expected);
+}
+
+}  // namespace
+}  // namespace desktop

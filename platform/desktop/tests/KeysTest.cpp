@@ -1,0 +1,166 @@
+// The terminal presenter's keys: decoding what a terminal sends, and each key's effect on a form
+// (focus order, Enter, Esc, editing, choosing, moving in a tree).
+#include <gtest/gtest.h>
+
+#include "platform/desktop/TerminalPresenter.h"
+#include "platform/desktop/TreeView.h"
+
+namespace desktop {
+namespace {
+
+TEST(DecodeKeysTest, Table) {
+  struct Row {
+    const char* Name;
+    std::string Bytes;
+    std::vector<TKeyPress> Keys;
+  };
+  const TKeyPress a{TKey::Character, "a"};
+  const Row rows[] = {
+      {"tab and enter", "\t\r\n", {{TKey::Tab, {}}, {TKey::Enter, {}}, {TKey::Enter, {}}}},
+      {"arrows",
+       "\x1b[A\x1b[B\x1b[C\x1b[D",
+       {{TKey::Up, {}}, {TKey::Down, {}}, {TKey::Right, {}}, {TKey::Left, {}}}},
+      {"application arrows", "\x1bOA", {{TKey::Up, {}}}},
+      {"shift tab", "\x1b[Z", {{TKey::BackTab, {}}}},
+      {"lone escape", "\x1b", {{TKey::Escape, {}}}},
+      {"escape then letter",
+       "\x1b"
+       "a",
+       {{TKey::Escape, {}}, a}},
+      {"unknown sequence skipped", "\x1b[1;5Aa", {a}},
+      {"backspace both ways", "\x7f\x08", {{TKey::Backspace, {}}, {TKey::Backspace, {}}}},
+      {"utf-8 character whole",
+       "\xc3\xa9"
+       "a",
+       {{TKey::Character, "\xc3\xa9"}, a}},
+      {"other control bytes dropped", std::string("\x01\x02", 2) + "a", {a}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(DecodeKeys(row.Bytes), row.Keys);
+  }
+}
+
+// A name box, a choice, a tree, a link, OK (default) and Cancel (cancel), in focus order.
+class KeysTest : public ::testing::Test {
+ protected:
+  KeysTest() {
+    FEdit->SetName("edName");
+    FRadio->SetName("rgKind");
+    FRadio->GetItems()->Add("one");
+    FRadio->GetItems()->Add("two");
+    FRadio->GetItems()->Add("three");
+    FTree->SetName("tvItems");
+    FParent = FTree->GetItems().AddChild(nullptr, "parent");
+    FChild = FTree->GetItems().AddChild(FParent, "child");
+    FLast = FTree->GetItems().AddChild(nullptr, "last");
+    FLink->SetOnClick(rtl::TNotifyEvent(this->FRecorder.get(), &TRecorder::Clicked));
+    FOk->SetDefault(true);
+    FOk->SetModalResult(mrOk);
+    FCancel->SetCancel(true);
+    FCancel->SetModalResult(mrCancel);
+  }
+
+  // Applies keys from `focus` and returns the focus they leave.
+  int Press(int focus, std::initializer_list<TKeyPress> keys) {
+    for (const TKeyPress& key : keys) {
+      focus = ApplyKey(FForm, focus, key);
+    }
+    return focus;
+  }
+
+  struct TRecorder : rtl::TObject {
+    void Clicked(rtl::TObject*) { ++Clicks; }
+    int Clicks = 0;
+  };
+  std::unique_ptr<TRecorder> FRecorder = std::make_unique<TRecorder>();
+  TForm FForm{nullptr};
+  TEdit* FEdit = new TEdit(&FForm);
+  TLabel* FPlain = new TLabel(&FForm);
+  TRadioGroup* FRadio = new TRadioGroup(&FForm);
+  TTreeView* FTree = new TTreeView(&FForm);
+  TLinkLabel* FLink = new TLinkLabel(&FForm);
+  TButton* FOk = new TButton(&FForm);
+  TButton* FCancel = new TButton(&FForm);
+  TTreeNode* FParent;
+  TTreeNode* FChild;
+  TTreeNode* FLast;
+};
+
+const TKeyPress kTab{TKey::Tab, {}};
+const TKeyPress kBackTab{TKey::BackTab, {}};
+const TKeyPress kEnter{TKey::Enter, {}};
+const TKeyPress kEscape{TKey::Escape, {}};
+const TKeyPress kUp{TKey::Up, {}};
+const TKeyPress kDown{TKey::Down, {}};
+const TKeyPress kRight{TKey::Right, {}};
+const TKeyPress kBack{TKey::Backspace, {}};
+
+TEST_F(KeysTest, FocusSkipsWhatTakesNoInputAndWraps) {
+  const std::vector<TControl*> expected = {FEdit, FRadio, FTree, FLink, FOk, FCancel};
+  EXPECT_EQ(FocusOrder(FForm), expected);
+  EXPECT_EQ(Press(0, {kTab, kTab, kTab}), 3);
+  EXPECT_EQ(Press(5, {kTab}), 0);
+  EXPECT_EQ(Press(0, {kBackTab}), 5);
+  FRadio->SetEnabled(false);
+  EXPECT_EQ(FocusOrder(FForm).size(), 5U);
+}
+
+TEST_F(KeysTest, EnterPressesTheFocusedButtonOrLinkElseTheDefault) {
+  Press(5, {kEnter});
+  EXPECT_EQ(FForm.GetModalResult(), mrCancel);
+  FForm.SetModalResult(mrNone);
+  Press(3, {kEnter});
+  EXPECT_EQ(FRecorder->Clicks, 1);
+  EXPECT_EQ(FForm.GetModalResult(), mrNone);
+  Press(0, {kEnter});
+  EXPECT_EQ(FForm.GetModalResult(), mrOk);
+}
+
+TEST_F(KeysTest, EscapeClicksCancelOrClosesTheForm) {
+  Press(0, {kEscape});
+  EXPECT_EQ(FForm.GetModalResult(), mrCancel);
+  FForm.SetModalResult(mrNone);
+  FCancel->SetModalResult(mrNone);
+  Press(0, {kEscape});
+  EXPECT_EQ(FForm.GetModalResult(), mrNone) << "the cancel button's own result decides";
+  FCancel->SetVisible(false);
+  Press(0, {kEscape});
+  EXPECT_EQ(FForm.GetModalResult(), mrCancel);
+}
+
+TEST_F(KeysTest, TypingEditsTheFocusedEditByCharacters) {
+  Press(0, {{TKey::Character, "n"}, {TKey::Character, "\xc3\xa9"}, {TKey::Character, "e"}});
+  EXPECT_EQ(FEdit->GetText(),
+            "n\xc3\xa9"
+            "e");
+  Press(0, {kBack, kBack});
+  EXPECT_EQ(FEdit->GetText(), "n");
+  Press(0, {kBack, kBack});
+  EXPECT_EQ(FEdit->GetText(), "");
+  Press(1, {{TKey::Character, "x"}});
+  EXPECT_EQ(FEdit->GetText(), "") << "typing reaches only the focused edit";
+}
+
+TEST_F(KeysTest, ArrowsChooseInARadioGroupAndWrap) {
+  Press(1, {kDown});
+  EXPECT_EQ(FRadio->GetItemIndex(), 0);
+  Press(1, {kDown, kDown, kDown});
+  EXPECT_EQ(FRadio->GetItemIndex(), 0);
+  Press(1, {kUp});
+  EXPECT_EQ(FRadio->GetItemIndex(), 2);
+}
+
+TEST_F(KeysTest, ArrowsMoveOverTheShownRowsOfATree) {
+  Press(2, {kDown});
+  EXPECT_EQ(FTree->GetSelected(), FParent);
+  Press(2, {kDown});
+  EXPECT_EQ(FTree->GetSelected(), FLast) << "the collapsed parent's child is not on a row";
+  Press(2, {kUp, kRight, kDown});
+  EXPECT_EQ(FTree->GetSelected(), FChild);
+  Press(2, {kDown, kDown});
+  EXPECT_EQ(FTree->GetSelected(), FLast);
+}
+
+}  // namespace
+}  // namespace desktop
