@@ -125,6 +125,12 @@ V FromVariant(const TTypeInfo& type, std::string_view prop, const Variant& value
   }
 }
 
+// Whether `object` is a component being designed, whose events only name their methods.
+inline bool IsDesigned(const TObject& object) {
+  const auto* component = dynamic_cast<const TComponent*>(&object);
+  return component != nullptr && component->HasState(csDesigning);
+}
+
 template <class C>
 C* CheckedCast(TObject* object, std::string_view prop) {
   if (object == nullptr) {
@@ -138,6 +144,13 @@ C* CheckedCast(TObject* object, std::string_view prop) {
 }
 
 }  // namespace detail
+
+// The type information of a published property type (the one instance per C++ type), as design
+// tools match properties by their type: TypeInfoOf<std::string>(), TypeInfoOf<TFoo*>().
+template <class V>
+const TTypeInfo& TypeInfoOf() {
+  return detail::TypeInfoOf<V>();
+}
 
 template <class T, class Base = TObject>
 class TClassBuilder {
@@ -236,6 +249,8 @@ class TClassBuilder {
       auto& event = static_cast<T&>(o).*field;
       if (ref.Data == nullptr) {
         event.Clear();
+      } else if (detail::IsDesigned(*ref.Data)) {
+        event.NameOnly(ref.Data, ref.MethodName);
       } else {
         event.BindByName(ref.Data, ref.MethodName);
       }

@@ -51,6 +51,15 @@ class TEvent {
     FCall = [object, call = *invoker](Args... args) { call(object, std::forward<Args>(args)...); };
   }
 
+  // Design time: names the published method of `object` that the event is to call once the form
+  // runs, without binding it (the designer's root does not have the form's methods). Calling the
+  // event does nothing; the name is what the streaming writes.
+  void NameOnly(TObject* object, std::string name) {
+    FData = object;
+    FMethodName = std::move(name);
+    FCall = nullptr;
+  }
+
   bool Assigned() const { return static_cast<bool>(FCall); }
   void Clear() {
     FData = nullptr;

@@ -263,4 +263,12 @@ void ReadComponentInto(std::string_view text, TComponent& root) {
   Reader(root).Apply(node);
 }
 
+std::string ReadDesignedComponent(std::string_view text, TComponent& root) {
+  const ObjectNode node = ParseText(text);
+  root.SetDesigning(true);
+  Reader(root).Apply(node);
+  root.SetDesigning(true);
+  return node.ClassName;
+}
+
 }  // namespace rtl

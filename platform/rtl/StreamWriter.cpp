@@ -56,7 +56,7 @@ std::string FormatFloat(double value) {
 
 class Writer {
  public:
-  explicit Writer(const TComponent& root) : FRoot(root) {}
+  Writer(const TComponent& root, std::string_view rootClass) : FRoot(root), FRootClass(rootClass) {}
 
   std::string Write() {
     WriteObject(FRoot, 0);
@@ -72,8 +72,8 @@ class Writer {
 
   void WriteObject(const TComponent& component, int indent) {
     const std::string& name = component.GetName();
-    Line(indent,
-         "object " + (name.empty() ? component.ClassName() : name + ": " + component.ClassName()));
+    const std::string className(&component == &FRoot ? FRootClass : component.ClassName());
+    Line(indent, "object " + (name.empty() ? className : name + ": " + className));
     WriteProperties(component, indent + 1);
     component.GetChildren([&](TComponent* child) { WriteObject(*child, indent + 1); },
                           const_cast<TComponent*>(&FRoot));
@@ -168,13 +168,18 @@ class Writer {
   }
 
   const TComponent& FRoot;
+  std::string_view FRootClass;
   std::string FOut;
 };
 
 }  // namespace
 
 std::string WriteComponent(const TComponent& root) {
-  return Writer(root).Write();
+  return Writer(root, root.ClassName()).Write();
+}
+
+std::string WriteComponent(const TComponent& root, std::string_view className) {
+  return Writer(root, className).Write();
 }
 
 }  // namespace rtl

@@ -43,4 +43,13 @@ std::unique_ptr<TComponent> ReadComponent(std::string_view text);
 // field bindings and event bindings.
 void ReadComponentInto(std::string_view text, TComponent& root);
 
+// Design time: reads a stored form into `root`, a designer's stand-in for the form's own class
+// (which exists only in the form's program), whatever class the text names, and returns that
+// name. The tree is marked as being designed, so events keep their method names unbound and no
+// handler of the form runs.
+std::string ReadDesignedComponent(std::string_view text, TComponent& root);
+
+// Writes `root` under `className`: a designer's root saved as the class it stands in for.
+std::string WriteComponent(const TComponent& root, std::string_view className);
+
 }  // namespace rtl

@@ -185,6 +185,29 @@ TEST_F(Streaming, VeryDeepNestingIsRefused) {
   EXPECT_EQ(TSample::LiveCount(), live);
 }
 
+TEST_F(Streaming, DesignedFormKeepsItsClassAndEventNamesAndWritesThemBack) {
+  // The root stands in for TShopForm, whose handlers exist only in the shop's program.
+  const std::string text =
+      "object ShopForm: TShopForm\n"
+      "  Caption = \"shop\"\n"
+      "  OnClick = ShopFormClick\n"
+      "  object edFirst: TSample\n"
+      "    OnClick = edFirstClick\n"
+      "  end\n"
+      "end\n";
+  TSample root(nullptr);
+  EXPECT_THROW(ReadComponentInto(text, root), EReadError) << "a running form binds its handlers";
+  EXPECT_EQ(ReadDesignedComponent(text, root), "TShopForm");
+  EXPECT_EQ(root.GetName(), "ShopForm");
+  auto& child = As<TSample>(*root.FindComponent("edFirst"));
+  EXPECT_TRUE(child.HasState(csDesigning));
+  EXPECT_EQ(child.FOnClick.MethodName(), "edFirstClick");
+  EXPECT_FALSE(child.FOnClick.Assigned());
+  child.FOnClick(&child);
+  EXPECT_EQ(root.Clicks + child.Clicks, 0) << "no handler runs at design time";
+  EXPECT_EQ(WriteComponent(root, "TShopForm"), text);
+}
+
 TEST_F(Streaming, FailedReadIntoExistingRootDestroysWhatItCreated) {
   TSampleRoot root(nullptr);
   const int live = TSample::LiveCount();
