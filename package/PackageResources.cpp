@@ -2,6 +2,7 @@
 #include "package/PackageResources.h"
 
 #include "change_password/FormResources.h"
+#include "design_time/DesignResources.h"
 #include "form_policy/FormResources.h"
 #include "security_dialog/FormResources.h"
 
@@ -9,8 +10,9 @@ namespace pkg {
 
 const rtl::TResourceModule& PackageModule() {
   static const rtl::TResourceModule module(
-      "IW14KLDUIDXE9upd", {&ImageResources(), &secdlg::FormResources(),
-                           &formpolicy::FormResources(), &changepassword::FormResources()});
+      "IW14KLDUIDXE9upd",
+      {&ImageResources(), &secdlg::FormResources(), &formpolicy::FormResources(),
+       &changepassword::FormResources(), &dt::DesignResources()});
   return module;
 }
 

@@ -1,7 +1,7 @@
 // The resources of the package module: the pictures that the pages show in the browser (GIFs
 // registered with the internal-files registry under their /files/ URLs by the forms and
 // components that show them), the palette bitmaps named after the components, the package icon,
-// and the form resources of the package's pages.
+// the form resources of the package's pages, and the about box's form and banner.
 #pragma once
 
 #include "platform/rtl/Resources.h"

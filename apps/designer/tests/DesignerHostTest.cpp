@@ -1,0 +1,167 @@
+// The designer host on the sample form: the palette with its bitmaps, the Object Inspector's view
+// through the registered editors, setting and saving with the modified mark exactly where an
+// editor sets it, the version's about box, and a saved file that reads back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "apps/designer/DesignerHost.h"
+#include "platform/desktop/Presenter.h"
+#include "platform/rtl/Streaming.h"
+
+#ifndef IWSEC_SAMPLE_FORM
+#error "the build gives the sample form's path"
+#endif
+
+namespace designer {
+namespace {
+
+class DesignerHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FFolder = std::filesystem::temp_directory_path() /
+              ("designer_host_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(FFolder);
+    FForm = (FFolder / "documents.form").string();
+    std::filesystem::copy_file(IWSEC_SAMPLE_FORM, FForm);
+  }
+  void TearDown() override { std::filesystem::remove_all(FFolder); }
+
+  // Runs commands and returns what they wrote.
+  std::string Run(TDesignerHost& host, std::initializer_list<std::string> lines) {
+    FOut.str("");
+    for (const std::string& line : lines) {
+      EXPECT_TRUE(host.Execute(line)) << line;
+    }
+    return FOut.str();
+  }
+
+  static bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  }
+
+  std::filesystem::path FFolder;
+  std::string FForm;
+  std::ostringstream FOut;
+};
+
+TEST_F(DesignerHostTest, ListsThePaletteWithItsBitmaps) {
+  TDesignerHost host(FOut);
+  const std::string palette = Run(host, {"palette"});
+  EXPECT_EQ(palette,
+            "Varnik IW Security\n"
+            "  TzylIWSecurityDlg  bitmap TZYLIWSECURITYDLG 24x24\n"
+            "  TzylIWFormPolicyDlg  bitmap TZYLIWFORMPOLICYDLG 24x24\n"
+            "  TzylIWChangePasswordDlg  bitmap TZYLIWCHANGEPASSWORDDLG 24x24\n");
+}
+
+TEST_F(DesignerHostTest, ShowsTheManagerAsTheObjectInspectorDoes) {
+  TDesignerHost host(FOut);
+  const std::string opened = Run(host, {"open " + FForm});
+  EXPECT_EQ(opened, "opened DocumentsForm: TDocumentsForm with 21 components\n");
+  const std::string shown = Run(host, {"properties SecurityManager1"});
+  for (const char* line :
+       {"Name = SecurityManager1  [revertable]  TComponentNameProperty\n",
+        "UserBindary = (TzylUserBindary)  [subproperties readonly]  TClassProperty\n",
+        "  DataSource = dsUsers  [valuelist multiselect sortlist revertable]  TComponentProperty\n",
+        "  UserNameField = username  [multiselect revertable]  TzylDataFieldProperty\n",
+        "  UserPermissions = (TzylUserAccessBindary)  [subproperties readonly]  TClassProperty\n",
+        "    PermissionField = permission  [multiselect revertable]  TzylDataFieldProperty\n",
+        "  GroupMembershipBindary = (TzylGroupMembershipBindary)  [subproperties readonly]",
+        "  PermissionField = name  [multiselect revertable]  TStringProperty\n",
+        "Version = 2.4.2.2  [dialog multiselect revertable]  TVersionEditor\n"}) {
+    EXPECT_TRUE(Has(shown, line)) << line << "\nin\n" << shown;
+  }
+  EXPECT_EQ(Run(host, {"values SecurityManager1 GroupBindary.DataSource"}),
+            "dsGroupGrants\ndsGroups\ndsMemberships\ndsPermissions\ndsUserGrants\ndsUsers\n");
+}
+
+TEST_F(DesignerHostTest, ModifiedExactlyWhenAnEditorSaysSo) {
+  TDesignerHost host(FOut);
+  struct Step {
+    std::string Command;
+    bool Modified;
+  };
+  const Step steps[] = {
+      {"open " + FForm, false},
+      {"properties FormPolicy1", false},
+      {"set SecurityManager1 Version 9.9", false},
+      {"set edDocument Width wide", false},
+      {"set SecurityManager1 UserBindary.UserNameField login", true},
+      {"save", false},
+      {"set btSave OnClick", true},
+      {"open " + FForm, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Command);
+    Run(host, {step.Command});
+    EXPECT_EQ(host.IsModified(), step.Modified) << FOut.str();
+  }
+  EXPECT_TRUE(Has(Run(host, {"set edDocument Width wide"}), "error: 'wide' is not a valid"));
+}
+
+TEST_F(DesignerHostTest, SavedFormReadsBackWithItsChanges) {
+  {
+    TDesignerHost host(FOut);
+    const std::string out =
+        Run(host, {"open " + FForm, "set SecurityManager1 UserBindary.UserNameField login",
+                   "set btSave Caption Store", "save"});
+    EXPECT_TRUE(Has(out, "saved " + FForm)) << out;
+  }
+  std::ifstream in(FForm);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_TRUE(Has(text.str(), "object DocumentsForm: TDocumentsForm\n"));
+  EXPECT_TRUE(Has(text.str(), "OnClick = btSaveClick")) << "handler names are kept";
+  EXPECT_TRUE(Has(text.str(), "OnCreate = DocumentsFormCreate"));
+  TDesignerHost again(FOut);
+  Run(again, {"open " + FForm});
+  EXPECT_TRUE(Has(Run(again, {"properties SecurityManager1"}),
+                  "  UserNameField = login  [multiselect revertable]  TzylDataFieldProperty\n"));
+  EXPECT_TRUE(Has(Run(again, {"properties btSave"}), "Caption = Store"));
+  EXPECT_FALSE(again.IsModified());
+}
+
+TEST_F(DesignerHostTest, VersionDialogShowsTheAboutBox) {
+  std::ostringstream drawing;
+  desktop::TScriptedPresenter presenter(std::vector<std::string>{"click btnOK"}, &drawing);
+  const desktop::TPresenterScope scope(presenter);
+  TDesignerHost host(FOut);
+  const std::string out = Run(host, {"open " + FForm, "dialog SecurityManager1 Version"});
+  EXPECT_TRUE(Has(out, "DocumentsForm has no changes")) << out;
+  EXPECT_EQ(presenter.ShownForms(), std::vector<std::string>{"About Varnik IW Security Dialogs"});
+  EXPECT_TRUE(Has(drawing.str(), "Varnik IW Security Dialogs 2.4.2.2"));
+  EXPECT_TRUE(
+      Has(Run(host, {"dialog SecurityManager1 Tag"}), "error: SecurityManager1.Tag has no dialog"));
+}
+
+TEST_F(DesignerHostTest, MistakesAreMessages) {
+  TDesignerHost host(FOut);
+  struct Row {
+    std::string Command;
+    const char* Message;
+  };
+  const Row rows[] = {
+      {"components", "error: no form is open (open FILE)"},
+      {"open " + (FFolder / "missing.form").string(), "error: Cannot read"},
+      {"frobnicate", "error: unknown command frobnicate"},
+      {"set", "error: usage: set COMPONENT PROPERTY VALUE"},
+      {"open " + FForm, "opened DocumentsForm"},
+      {"properties Nobody", "error: DocumentsForm has no component Nobody"},
+      {"set btSave Nothing.Here x", "error: btSave has no property Nothing.Here"},
+      {"verb SecurityManager1 0", "error: SecurityManager1 has no verb 0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Command);
+    EXPECT_TRUE(Has(Run(host, {row.Command}), row.Message)) << FOut.str();
+  }
+  EXPECT_FALSE(host.Execute("quit"));
+}
+
+}  // namespace
+}  // namespace designer

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The designer host in a real terminal (tmux): open the about box from the manager's Version
+# property, press Enter on its OK button, and see the session go on.
+set -euo pipefail
+designer="$1"
+sample="$2"
+work="$(mktemp -d)"
+socket="$work/tmux.sock"
+cleanup() {
+  tmux -S "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$sample" "$work/documents.form"
+
+screen() { tmux -S "$socket" capture-pane -p -t designer; }
+# Waits up to a minute for the screen to show the text.
+await() {
+  for _ in $(seq 600); do
+    if screen | grep -qF -- "$1"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "the terminal never showed: $1" >&2
+  screen >&2
+  return 1
+}
+
+tmux -S "$socket" new-session -d -s designer -x 100 -y 40 \
+  "cd '$work' && '$designer' documents.form; echo designer ended; sleep 60"
+await "designer>"
+tmux -S "$socket" send-keys -t designer "dialog SecurityManager1 Version" Enter
+await "Varnik IW Security Dialogs 2.4.2.2"
+await ">[ OK ]"
+tmux -S "$socket" send-keys -t designer Enter
+await "DocumentsForm has no changes"
+tmux -S "$socket" send-keys -t designer "quit" Enter
+await "designer ended"

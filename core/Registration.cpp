@@ -1,0 +1,13 @@
+#include "core/Registration.h"
+
+#include "core/FormPolicy.h"
+#include "core/SecurityManager.h"
+
+namespace core {
+
+void RegisterStoreClasses() {
+  rtl::RegisterClass(TzylSecurityManager::StaticClassInfo());
+  rtl::RegisterClass(TzylFormPolicy::StaticClassInfo());
+}
+
+}  // namespace core

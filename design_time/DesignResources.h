@@ -1,0 +1,10 @@
+// The design-time resources of the package: the about box's form and its banner bitmap.
+#pragma once
+
+#include "platform/rtl/Resources.h"
+
+namespace dt {
+
+const rtl::TResourceTable& DesignResources();
+
+}  // namespace dt

@@ -1,0 +1,13 @@
+#include "design_time/uIWFormPolicyDesignerProp.h"
+
+#include "platform/rtl/ClassBuilder.h"
+
+namespace dt {
+
+const rtl::TClassInfo& TzylIWFormPolicyProperty::StaticClassInfo() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TzylIWFormPolicyProperty, ide::TClassProperty>("TzylIWFormPolicyProperty");
+  return info;
+}
+
+}  // namespace dt
