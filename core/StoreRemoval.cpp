@@ -58,16 +58,16 @@ std::vector<TAccessPath> PathsLeft(const std::vector<TAccessPath>& paths,
     return {};
   }
   std::vector<TAccessPath> left;
-  for (const TAccessPath& holding : paths) {
-    const bool userGone = Contains(removal.RemovedUsers, holding.User) ||
-                          Contains(removal.DisabledUsers, holding.User);
-    const bool grantGone = holding.Group.empty()
-                               ? Contains(removal.UserGrants, {holding.User, permission})
-                               : Contains(removal.Memberships, {holding.User, holding.Group}) ||
-                                     Contains(removal.Groups, holding.Group) ||
-                                     Contains(removal.GroupGrants, {holding.Group, permission});
+  for (const TAccessPath& path : paths) {
+    const bool userGone =
+        Contains(removal.RemovedUsers, path.User) || Contains(removal.DisabledUsers, path.User);
+    const bool grantGone = path.Group.empty()
+                               ? Contains(removal.UserGrants, {path.User, permission})
+                               : Contains(removal.Memberships, {path.User, path.Group}) ||
+                                     Contains(removal.Groups, path.Group) ||
+                                     Contains(removal.GroupGrants, {path.Group, permission});
     if (!userGone && !grantGone) {
-      left.push_back(holding);
+      left.push_back(path);
     }
   }
   return left;
