@@ -96,14 +96,35 @@ std::optional<TDateTime> ParseDate(std::string_view text) {
   return EncodeDate(*y, *m, *d);
 }
 
+// The milliseconds of a fraction of a second of one to six digits after its point; databases
+// drop its trailing zeros (".12") or keep microseconds (".123456"), which are cut to milliseconds.
+std::optional<int> Milliseconds(std::string_view fraction) {
+  if (fraction.size() < 2 || fraction.size() > 7 || fraction[0] != '.') {
+    return std::nullopt;
+  }
+  const size_t digits = fraction.size() - 1;
+  if (!Digits(fraction, 1, digits)) {
+    return std::nullopt;
+  }
+  int ms = *Digits(fraction, 1, std::min<size_t>(digits, 3));
+  for (size_t place = digits; place < 3; ++place) {
+    ms *= 10;
+  }
+  return ms;
+}
+
+bool LooksLikeTime(std::string_view text) {
+  return text.size() >= 8 && text[2] == ':' && text[5] == ':';
+}
+
 std::optional<TDateTime> ParseTime(std::string_view text) {
-  if ((text.size() != 8 && text.size() != 12) || text[2] != ':' || text[5] != ':') {
+  if (!LooksLikeTime(text)) {
     return std::nullopt;
   }
   auto h = Digits(text, 0, 2), n = Digits(text, 3, 2), s = Digits(text, 6, 2);
   std::optional<int> ms = 0;
-  if (text.size() == 12) {
-    ms = text[8] == '.' ? Digits(text, 9, 3) : std::nullopt;
+  if (text.size() > 8) {
+    ms = Milliseconds(text.substr(8));
   }
   if (!h || !n || !s || !ms || !ValidTime(*h, *n, *s, *ms)) {
     return std::nullopt;
@@ -189,11 +210,11 @@ std::string DateTimeToISO(TDateTime value) {
 }
 
 std::optional<TDateTime> TryISOToDateTime(std::string_view text) {
+  if (LooksLikeTime(text)) {
+    return ParseTime(text);
+  }
   if (text.size() == 10) {
     return ParseDate(text);
-  }
-  if (text.size() == 8 || text.size() == 12) {
-    return ParseTime(text);
   }
   if (text.size() > 11 && (text[10] == 'T' || text[10] == ' ')) {
     auto date = ParseDate(text.substr(0, 10));

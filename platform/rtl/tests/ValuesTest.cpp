@@ -56,8 +56,17 @@ TEST(Dates, EncodeDecodeAndISOTextRoundTrip) {
   EXPECT_EQ(DateTimeToISO(stamp), "1999-12-31T23:59:58.250");
   EXPECT_EQ(TryISOToDateTime(DateTimeToISO(stamp)), stamp);
   EXPECT_EQ(DateToISO(EncodeDate(1850, 6, 1)), "1850-06-01");  // before day zero
+  // Fractions as databases write them: trailing zeros dropped, or to the microsecond.
+  const std::pair<const char*, int> fractions[] = {
+      {"12:53:07", 0},       {"12:53:07.5", 500},      {"12:53:07.12", 120},
+      {"12:53:07.250", 250}, {"12:53:07.123456", 123}, {"12:53:07.000001", 0}};
+  for (const auto& [text, ms] : fractions) {
+    EXPECT_EQ(TryISOToDateTime(text), EncodeTime(12, 53, 7, ms)) << text;
+  }
+  EXPECT_EQ(TryISOToDateTime("1999-12-31 23:59:58.25"), stamp);
   for (const char* bad :
-       {"2026-13-01", "2026-1-01", "24:00:00", "12:00", "2026-01-01X00:00:00", "abcd-ef-gh", ""}) {
+       {"2026-13-01", "2026-1-01", "24:00:00", "12:00", "2026-01-01X00:00:00", "abcd-ef-gh", "",
+        "12:53:07.", "12:53:07.1234567", "12:53:07,5", "12:53:07.5x"}) {
     EXPECT_FALSE(TryISOToDateTime(bad).has_value()) << bad;
   }
 }
