@@ -2,6 +2,7 @@
 #include "package/PackageResources.h"
 
 #include "change_password/FormResources.h"
+#include "core_design/FormResources.h"
 #include "design_time/DesignResources.h"
 #include "form_policy/FormResources.h"
 #include "security_dialog/FormResources.h"
@@ -12,7 +13,7 @@ const rtl::TResourceModule& PackageModule() {
   static const rtl::TResourceModule module(
       "IW14KLDUIDXE9upd",
       {&ImageResources(), &secdlg::FormResources(), &formpolicy::FormResources(),
-       &changepassword::FormResources(), &dt::DesignResources()});
+       &changepassword::FormResources(), &dt::DesignResources(), &coredesign::FormResources()});
   return module;
 }
 

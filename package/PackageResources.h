@@ -1,7 +1,8 @@
 // The resources of the package module: the pictures that the pages show in the browser (GIFs
 // registered with the internal-files registry under their /files/ URLs by the forms and
 // components that show them), the palette bitmaps named after the components, the package icon,
-// the form resources of the package's pages, and the about box's form and banner.
+// the form resources of the package's pages, the about box's form and banner, and the forms of
+// the store's design-time dialogs.
 #pragma once
 
 #include "platform/rtl/Resources.h"

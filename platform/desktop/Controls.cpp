@@ -65,8 +65,10 @@ void TLabel::Click() {
 }
 
 const rtl::TClassInfo& TLabel::StaticClassInfo() {
-  static const rtl::TClassInfo info =
-      rtl::TClassBuilder<TLabel, TControl>("TLabel").Event("OnClick", &TLabel::FOnClick);
+  static const rtl::TClassInfo info = rtl::TClassBuilder<TLabel, TControl>("TLabel")
+                                          .Property("WordWrap", &TLabel::FWordWrap)
+                                          .Default(false)
+                                          .Event("OnClick", &TLabel::FOnClick);
   return info;
 }
 

@@ -101,12 +101,17 @@ class TLabel : public TControl {
 
  public:
   using TControl::TControl;
+  // A word-wrapped caption breaks at blanks into lines of the label's width, as many as its
+  // height holds; otherwise it is one line.
+  bool GetWordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool value) { FWordWrap = value; }
   const rtl::TNotifyEvent& GetOnClick() const { return FOnClick; }
   void SetOnClick(rtl::TNotifyEvent value) { FOnClick = std::move(value); }
   // Runs the click handler, as a click on the label does.
   void Click();
 
  private:
+  bool FWordWrap = false;
   rtl::TNotifyEvent FOnClick;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/desktop/FormText.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "platform/desktop/TreeView.h"
 
@@ -80,6 +81,39 @@ std::string Padded(std::string text, int width) {
   return text;
 }
 
+// `text` broken at blanks into lines of at most `width` characters (a longer word is cut), at
+// most `rows` of them.
+std::vector<std::string> Wrapped(const std::string& text, int width, int rows) {
+  std::vector<std::string> lines;
+  std::string line;
+  int used = 0;  // characters in `line`
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    const std::vector<std::string> characters = Characters(word);
+    const int length = std::min(width, static_cast<int>(characters.size()));
+    if (used > 0 && used + 1 + length > width) {
+      lines.push_back(std::move(line));
+      line.clear();
+      used = 0;
+    }
+    if (used > 0) {
+      line += ' ';
+      ++used;
+    }
+    for (int i = 0; i < length; ++i) {
+      line += characters[static_cast<size_t>(i)];
+    }
+    used += length;
+  }
+  if (used > 0) {
+    lines.push_back(std::move(line));
+  }
+  if (lines.size() > static_cast<size_t>(rows)) {
+    lines.resize(static_cast<size_t>(rows));
+  }
+  return lines;
+}
+
 void DrawTree(TGrid& grid, int row, int column, const TTreeView& tree) {
   const int rows = std::max(1, tree.GetHeight() / kPixelsPerRow);
   int shown = 0;
@@ -123,6 +157,13 @@ void DrawControl(TGrid& grid, const TControl& control) {
                              : "[picture " + picture.GetResourceName() + " " +
                                    std::to_string(picture.GetWidth()) + "x" +
                                    std::to_string(picture.GetHeight()) + "]");
+  } else if (const auto* label = dynamic_cast<const TLabel*>(&control);
+             label != nullptr && label->GetWordWrap()) {
+    const std::vector<std::string> lines = Wrapped(label->GetCaption(), Columns(label->GetWidth()),
+                                                   std::max(1, label->GetHeight() / kPixelsPerRow));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      grid.Put(row + static_cast<int>(i), column, lines[i]);
+    }
   } else if (dynamic_cast<const TLinkLabel*>(&control) != nullptr) {
     grid.Put(row, column, "<" + control.GetCaption() + ">");
   } else {

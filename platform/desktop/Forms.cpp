@@ -43,6 +43,7 @@ TModalResult TForm::ShowModal() {
   TPresenter& presenter = CurrentPresenter();
   const TShowing showing(FShowing);
   FModalResult = mrNone;
+  FOnShow(this);
   presenter.Present(*this);
   return FModalResult;
 }
@@ -94,7 +95,8 @@ const rtl::TClassInfo& TForm::StaticClassInfo() {
                                           .Default(240)
                                           .Property("Color", &TForm::FColor)
                                           .Default(clBtnFace)
-                                          .Event("OnCreate", &TForm::FOnCreate);
+                                          .Event("OnCreate", &TForm::FOnCreate)
+                                          .Event("OnShow", &TForm::FOnShow);
   return info;
 }
 

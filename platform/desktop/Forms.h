@@ -38,14 +38,18 @@ class TForm : public rtl::TComponent {
   void SetColor(TColor value) { FColor = value; }
   const rtl::TNotifyEvent& GetOnCreate() const { return FOnCreate; }
   void SetOnCreate(rtl::TNotifyEvent value) { FOnCreate = std::move(value); }
+  // Runs at each ShowModal before the form is presented, so that a form shows what is true when
+  // it is shown rather than when it was created.
+  const rtl::TNotifyEvent& GetOnShow() const { return FOnShow; }
+  void SetOnShow(rtl::TNotifyEvent value) { FOnShow = std::move(value); }
 
   // Reads the form resource named after the form's class from the loaded modules, then runs
   // OnCreate; raises rtl::Exception when no module has one.
   void LoadFromResource();
 
-  // Shows the form until its modal result is set and returns that result. Raises what the
-  // presenter raises when its input ends first (a script run dry, a closed terminal); the form
-  // stays its creator's to destroy either way.
+  // Runs OnShow, then shows the form until its modal result is set and returns that result.
+  // Raises what OnShow raises, or what the presenter raises when its input ends first (a script
+  // run dry, a closed terminal); the form stays its creator's to destroy either way.
   TModalResult ShowModal();
   TModalResult GetModalResult() const { return FModalResult; }
   void SetModalResult(TModalResult value) { FModalResult = value; }
@@ -78,6 +82,7 @@ class TForm : public rtl::TComponent {
   TModalResult FModalResult = mrNone;
   bool FShowing = false;
   rtl::TNotifyEvent FOnCreate;
+  rtl::TNotifyEvent FOnShow;
 };
 
 // Makes the desktop controls and forms readable from form resources.

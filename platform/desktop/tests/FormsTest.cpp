@@ -27,8 +27,18 @@ class TChoiceForm : public TForm {
   TEdit* edName = nullptr;
   TRadioGroup* rgKind = nullptr;
   int OkClicks = 0;
+  int Shows = 0;
+  std::string NameWhenShown;  // typed into edName by OnShow
+  bool RefuseToShow = false;
 
   void FormCreate(rtl::TObject*) { rgKind->SetItemIndex(0); }
+  void FormShow(rtl::TObject*) {
+    ++Shows;
+    if (RefuseToShow) {
+      throw rtl::Exception("Nothing to show");
+    }
+    edName->SetText(NameWhenShown);
+  }
   void btOKClick(rtl::TObject*) {
     ++OkClicks;
     if (!edName->GetText().empty()) {
@@ -40,6 +50,7 @@ class TChoiceForm : public TForm {
 const rtl::TClassInfo& TChoiceForm::StaticClassInfo() {
   static const rtl::TClassInfo info = rtl::TClassBuilder<TChoiceForm, TForm>("TChoiceForm")
                                           .Method("FormCreate", &TChoiceForm::FormCreate)
+                                          .Method("FormShow", &TChoiceForm::FormShow)
                                           .Method("btOKClick", &TChoiceForm::btOKClick)
                                           .Field("edName", &TChoiceForm::edName)
                                           .Field("rgKind", &TChoiceForm::rgKind);
@@ -114,6 +125,25 @@ TEST_F(FormsTest, ShowModalEndsOnlyWithAModalResult) {
     EXPECT_EQ(form->rgKind->GetItemIndex(), row.Kind);
     EXPECT_EQ(presenter.ShownForms(), std::vector<std::string>{"Choose"});
   }
+}
+
+TEST_F(FormsTest, OnShowRunsAtEachShowBeforeTheFirstInput) {
+  const auto form = MakeForm();
+  EXPECT_EQ(form->Shows, 0) << "creating a form shows nothing";
+  form->NameWhenShown = "Ann";
+  TScriptedPresenter presenter(std::vector<std::string>{"click btOK", "click btOK"});
+  const TPresenterScope scope(presenter);
+  // OK closes the form only with a name, which OnShow has typed before the click.
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  form->edName->SetText("");
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(form->Shows, 2);
+  EXPECT_EQ(form->OkClicks, 2);
+
+  form->RefuseToShow = true;
+  EXPECT_THROW(form->ShowModal(), rtl::Exception);
+  EXPECT_FALSE(form->IsShowing());
+  EXPECT_EQ(presenter.ShownForms().size(), 2U) << "a form whose OnShow raised is not presented";
 }
 
 TEST_F(FormsTest, ScriptErrorsNameTheLineAndLeaveTheFormClosed) {
@@ -202,6 +232,45 @@ TEST_F(FormsTest, DrawsTheShownControlsOnTheGrid) {
       "|                              |", "+------------------------------+",
   };
   EXPECT_EQ(DrawForm(*form, form->DefaultButton()), expected);
+}
+
+TEST_F(FormsTest, WordWrappedLabelsBreakAtBlanksWithinTheirBox) {
+  struct Row {
+    const char* Name;
+    std::string Caption;
+    int Height;
+    std::vector<std::string> Lines;
+  };
+  // A label of 10 columns at the form's left edge, drawn on the first three rows.
+  const Row rows[] = {
+      {"fits", "one two", 48, {"|one two   ", "|          ", "|          "}},
+      {"breaks at blanks", "one two three", 48, {"|one two   ", "|three     ", "|          "}},
+      {"long word cut", "abcdefghijklm no", 48, {"|abcdefghij", "|no        ", "|          "}},
+      {"no more rows than its height",
+       "aa bb cc dd ee ff gg",
+       16,
+       {"|aa bb cc  ", "|          ", "|          "}},
+      {"wide characters count once",
+       "été à Zürich",
+       48,
+       {"|été à     ", "|Zürich    ", "|          "}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TForm form(nullptr);
+    form.SetClientWidth(160);
+    form.SetClientHeight(48);
+    auto* label = new TLabel(&form);
+    label->SetWidth(80);
+    label->SetHeight(row.Height);
+    label->SetWordWrap(true);
+    label->SetCaption(row.Caption);
+    const std::vector<std::string> drawn = DrawForm(form, nullptr);
+    ASSERT_EQ(drawn.size(), 5U);
+    for (size_t i = 0; i < row.Lines.size(); ++i) {
+      EXPECT_EQ(drawn[i + 1].substr(0, row.Lines[i].size()), row.Lines[i]) << i;
+    }
+  }
 }
 
 }  // namespace

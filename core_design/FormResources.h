@@ -1,0 +1,10 @@
+// The form resources of the store's design-time dialogs, for the module that holds them.
+#pragma once
+
+#include "platform/rtl/Resources.h"
+
+namespace coredesign {
+
+const rtl::TResourceTable& FormResources();
+
+}  // namespace coredesign
