@@ -6,7 +6,9 @@
 #include "core/FormPolicy.h"
 #include "core/SecurityManager.h"
 #include "design_time/uIWAboutZYLSecurity.h"
+#include "design_time/uIWDataFieldProperty.h"
 #include "design_time/uIWFormPolicyDesignerProp.h"
+#include "design_time/uIWSecManEditor.h"
 #include "form_policy/uIWFormPolicyDlg.h"
 #include "platform/ide/Registry.h"
 #include "platform/rtl/ClassBuilder.h"
@@ -49,21 +51,9 @@ const std::vector<TFieldRow>& DataFieldRows() {
 
 }  // namespace
 
-const rtl::TClassInfo& TzylSecManEditor::StaticClassInfo() {
-  static const rtl::TClassInfo info =
-      rtl::TClassBuilder<TzylSecManEditor, ide::TDefaultEditor>("TzylSecManEditor");
-  return info;
-}
-
 const rtl::TClassInfo& TzylFormPolicyEditor::StaticClassInfo() {
   static const rtl::TClassInfo info =
       rtl::TClassBuilder<TzylFormPolicyEditor, ide::TDefaultEditor>("TzylFormPolicyEditor");
-  return info;
-}
-
-const rtl::TClassInfo& TzylDataFieldProperty::StaticClassInfo() {
-  static const rtl::TClassInfo info =
-      rtl::TClassBuilder<TzylDataFieldProperty, ide::TStringProperty>("TzylDataFieldProperty");
   return info;
 }
 

@@ -3,9 +3,8 @@
 // and the form policy's component editors, the form policy's Policies editor, the column-name
 // editors of the bindaries and the version editor.
 //
-// The component editors and the column-name editor serve here as their base classes do (verbs of
-// none, the default double-click, a string value); their own behaviour comes with the store's
-// design-time dialogs.
+// The form policy's component editor serves here as its base class does (no verbs, the default
+// double-click); its own behaviour comes with the form policy dialog of the store.
 #pragma once
 
 #include "platform/ide/ComponentEditors.h"
@@ -15,16 +14,8 @@ namespace dt {
 
 inline constexpr const char* kPalettePage = "Varnik IW Security";
 
-class TzylSecManEditor : public ide::TDefaultEditor {
-  RTL_CLASS(TzylSecManEditor)
-};
-
 class TzylFormPolicyEditor : public ide::TDefaultEditor {
   RTL_CLASS(TzylFormPolicyEditor)
-};
-
-class TzylDataFieldProperty : public ide::TStringProperty {
-  RTL_CLASS(TzylDataFieldProperty)
 };
 
 // Called by the designer once per load of the package, with its registry in scope

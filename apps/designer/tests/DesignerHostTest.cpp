@@ -69,9 +69,10 @@ TEST_F(DesignerHostTest, ShowsTheManagerAsTheObjectInspectorDoes) {
        {"Name = SecurityManager1  [revertable]  TComponentNameProperty\n",
         "UserBindary = (TzylUserBindary)  [subproperties readonly]  TClassProperty\n",
         "  DataSource = dsUsers  [valuelist multiselect sortlist revertable]  TComponentProperty\n",
-        "  UserNameField = username  [multiselect revertable]  TzylDataFieldProperty\n",
+        "  UserNameField = username  [valuelist multiselect sortlist]  TzylDataFieldProperty\n",
         "  UserPermissions = (TzylUserAccessBindary)  [subproperties readonly]  TClassProperty\n",
-        "    PermissionField = permission  [multiselect revertable]  TzylDataFieldProperty\n",
+        "    PermissionField = permission  [valuelist multiselect sortlist]  "
+        "TzylDataFieldProperty\n",
         "  GroupMembershipBindary = (TzylGroupMembershipBindary)  [subproperties readonly]",
         "  PermissionField = name  [multiselect revertable]  TStringProperty\n",
         "Version = 2.4.2.2  [dialog multiselect revertable]  TVersionEditor\n"}) {
@@ -122,7 +123,8 @@ TEST_F(DesignerHostTest, SavedFormReadsBackWithItsChanges) {
   TDesignerHost again(FOut);
   Run(again, {"open " + FForm});
   EXPECT_TRUE(Has(Run(again, {"properties SecurityManager1"}),
-                  "  UserNameField = login  [multiselect revertable]  TzylDataFieldProperty\n"));
+                  "  UserNameField = login  [valuelist multiselect sortlist]  "
+                  "TzylDataFieldProperty\n"));
   EXPECT_TRUE(Has(Run(again, {"properties btSave"}), "Caption = Store"));
   EXPECT_FALSE(again.IsModified());
 }
@@ -154,7 +156,7 @@ TEST_F(DesignerHostTest, MistakesAreMessages) {
       {"open " + FForm, "opened DocumentsForm"},
       {"properties Nobody", "error: DocumentsForm has no component Nobody"},
       {"set btSave Nothing.Here x", "error: btSave has no property Nothing.Here"},
-      {"verb SecurityManager1 0", "error: SecurityManager1 has no verb 0"},
+      {"verb SecurityManager1 1", "error: SecurityManager1 has no verb 1"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Command);
