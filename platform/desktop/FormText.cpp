@@ -81,6 +81,16 @@ std::string Padded(std::string text, int width) {
   return text;
 }
 
+// The first `width` characters of `text`.
+std::string Clipped(const std::string& text, int width) {
+  std::string out;
+  const std::vector<std::string> characters = Characters(text);
+  for (size_t i = 0; i < characters.size() && i < static_cast<size_t>(width); ++i) {
+    out += characters[i];
+  }
+  return out;
+}
+
 // `text` broken at blanks into lines of at most `width` characters (a longer word is cut), at
 // most `rows` of them.
 std::vector<std::string> Wrapped(const std::string& text, int width, int rows) {
@@ -89,8 +99,7 @@ std::vector<std::string> Wrapped(const std::string& text, int width, int rows) {
   int used = 0;  // characters in `line`
   std::istringstream words(text);
   for (std::string word; words >> word;) {
-    const std::vector<std::string> characters = Characters(word);
-    const int length = std::min(width, static_cast<int>(characters.size()));
+    const int length = std::min(width, static_cast<int>(Characters(word).size()));
     if (used > 0 && used + 1 + length > width) {
       lines.push_back(std::move(line));
       line.clear();
@@ -100,9 +109,7 @@ std::vector<std::string> Wrapped(const std::string& text, int width, int rows) {
       line += ' ';
       ++used;
     }
-    for (int i = 0; i < length; ++i) {
-      line += characters[static_cast<size_t>(i)];
-    }
+    line += Clipped(word, length);
     used += length;
   }
   if (used > 0) {
@@ -123,7 +130,11 @@ void DrawTree(TGrid& grid, int row, int column, const TTreeView& tree) {
     }
     const char* sign = !node->HasChildren() ? "  " : node->GetExpanded() ? "- " : "+ ";
     const std::string text = node->GetSelected() ? "[" + node->GetText() + "]" : node->GetText();
-    grid.Put(row + shown++, column + 2 * node->GetLevel(), sign + text);
+    // A row stays inside the tree's box, so that a long one does not run into what stands beside.
+    const std::string indented =
+        std::string(static_cast<size_t>(2 * node->GetLevel()), ' ') + sign + text;
+    grid.Put(row + shown++, column,
+             tree.GetWidth() > 0 ? Clipped(indented, Columns(tree.GetWidth())) : indented);
   }
   if (shown == 0) {
     grid.Put(row, column, "(empty)");

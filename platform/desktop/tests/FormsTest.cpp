@@ -8,6 +8,7 @@
 
 #include "platform/desktop/FormText.h"
 #include "platform/desktop/Presenter.h"
+#include "platform/desktop/TreeView.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/Resources.h"
 
@@ -271,6 +272,24 @@ TEST_F(FormsTest, WordWrappedLabelsBreakAtBlanksWithinTheirBox) {
       EXPECT_EQ(drawn[i + 1].substr(0, row.Lines[i].size()), row.Lines[i]) << i;
     }
   }
+}
+
+TEST_F(FormsTest, TreeRowsStayInsideTheirBox) {
+  TForm form(nullptr);
+  form.SetClientWidth(160);
+  form.SetClientHeight(32);
+  auto* tree = new TTreeView(&form);
+  tree->SetWidth(64);
+  tree->SetHeight(32);
+  TTreeNode* parent = tree->GetItems().AddChild(nullptr, "short");
+  tree->GetItems().AddChild(parent, "much too long");
+  tree->FullExpand();
+  auto* beside = new TLabel(&form);
+  beside->SetLeft(72);
+  beside->SetCaption("beside");
+  EXPECT_EQ(DrawForm(form, nullptr),
+            (std::vector<std::string>{"+-  -----------------+", "|- short  beside     |",
+                                      "|    much            |", "+--------------------+"}));
 }
 
 }  // namespace
