@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "apps/designer/SampleStore.h"
 #include "change_password/uIWChangePasswordDlg.h"
 #include "core/Registration.h"
 #include "design_time/uIWSecuReg.h"
@@ -158,6 +159,9 @@ void TDesignerHost::Run(const std::string& verb, const std::vector<std::string>&
     RunDialog(args[0], args[1]);
   } else if (verb == "status") {
     ShowStatus();
+  } else if (verb == "sample-store") {
+    Need(args, 1, "sample-store CONNECTION");
+    SampleStore(args[0]);
   } else {
     throw rtl::Exception("unknown command " + verb + " (help lists the commands)");
   }
@@ -177,6 +181,7 @@ void TDesignerHost::Help() {
          "edit COMPONENT                double-click a component\n"
          "dialog COMPONENT PROPERTY     run a property's dialog\n"
          "status                        whether the form has changes to save\n"
+         "sample-store CONNECTION       give a connection's database a store with sample rows\n"
          "save [FILE]                   write the form (where it was read from)\n"
          "quit\n";
 }
@@ -306,6 +311,16 @@ void TDesignerHost::RunDialog(const std::string& name, const std::string& path) 
 void TDesignerHost::ShowStatus() {
   RequireDesigner();
   FOut << FForm->GetName() << (IsModified() ? " has changes to save" : " has no changes") << '\n';
+}
+
+void TDesignerHost::SampleStore(const std::string& name) {
+  auto* connection = dynamic_cast<db::TConnection*>(&ComponentNamed(name));
+  if (connection == nullptr) {
+    throw rtl::Exception(name + " is no database connection");
+  }
+  FOut << (CreateSampleStore(*connection)
+               ? name + " now holds a store with sample users, groups and permissions\n"
+               : name + " holds the store's tables already; nothing was added\n");
 }
 
 ide::TDesigner& TDesignerHost::RequireDesigner() const {

@@ -51,6 +51,7 @@ class TDesignerHost {
   void DoubleClick(const std::string& name);
   void RunDialog(const std::string& name, const std::string& path);
   void ShowStatus();
+  void SampleStore(const std::string& name);
 
   ide::TDesigner& RequireDesigner() const;
   rtl::TComponent& ComponentNamed(const std::string& name) const;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "apps/designer/DesignerHost.h"
+#include "platform/db/SQLiteConnection.h"
 #include "platform/desktop/Presenter.h"
 #include "platform/rtl/Streaming.h"
 
@@ -40,6 +41,16 @@ class DesignerHostTest : public ::testing::Test {
     }
     return FOut.str();
   }
+
+  // Opens the sample form with its connection on a database in the test's folder, which gets
+  // the sample store.
+  void OpenWithSampleStore(TDesignerHost& host) {
+    const std::string out =
+        Run(host, {"open " + FForm, "set Store DatabaseName " + Database(), "sample-store Store"});
+    EXPECT_TRUE(Has(out, "Store now holds a store with sample users, groups and permissions"))
+        << out;
+  }
+  std::string Database() const { return (FFolder / "documents.db").string(); }
 
   static bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -140,6 +151,52 @@ TEST_F(DesignerHostTest, VersionDialogShowsTheAboutBox) {
   EXPECT_TRUE(Has(drawing.str(), "Varnik IW Security Dialogs 2.4.2.2"));
   EXPECT_TRUE(
       Has(Run(host, {"dialog SecurityManager1 Tag"}), "error: SecurityManager1.Tag has no dialog"));
+}
+
+TEST_F(DesignerHostTest, PermissionsEditorGrantsOnTheSampleStore) {
+  std::ostringstream drawing;
+  desktop::TScriptedPresenter presenter(
+      std::vector<std::string>{"select tvUsers carol", "select tvPermissions Publish documents",
+                               "click btGrantUser", "click btClose", "click btClose"},
+      &drawing);
+  const desktop::TPresenterScope scope(presenter);
+  TDesignerHost host(FOut);
+  OpenWithSampleStore(host);
+  EXPECT_EQ(Run(host, {"verbs SecurityManager1"}), "0: Edit Permissions...\n");
+  EXPECT_TRUE(Has(Run(host, {"save", "verb SecurityManager1 0"}), "has changes to save"));
+  EXPECT_TRUE(Has(drawing.str(), "+- Permissions")) << drawing.str();
+  EXPECT_TRUE(Has(drawing.str(), "- Editors")) << drawing.str();
+  EXPECT_TRUE(Has(Run(host, {"save", "edit SecurityManager1"}), "DocumentsForm has no changes"))
+      << "the double-click marks nothing";
+  EXPECT_EQ(presenter.ShownForms(), (std::vector<std::string>{"Permissions", "Permissions"}));
+
+  db::TSQLiteConnection store(nullptr);
+  store.SetDatabaseName(Database());
+  const db::TRows grants =
+      store.Query(R"(SELECT "permission" FROM "user_grants" WHERE "username" = ?1)", {"carol"});
+  ASSERT_EQ(grants.size(), 1U);
+  EXPECT_EQ(grants[0][0].AsString(), "Publish documents");
+
+  EXPECT_TRUE(Has(
+      Run(host, {"set SecurityManager1 PermissionBindary.DataSource", "verb SecurityManager1 0"}),
+      "error: You must specify a DataSource for the SecurityManager's "
+      "PermissionBindary.\n"));
+  EXPECT_TRUE(Has(Run(host, {"sample-store Store"}), "holds the store's tables already"));
+  EXPECT_TRUE(Has(Run(host, {"sample-store dsUsers"}), "error: dsUsers is no database connection"));
+}
+
+TEST_F(DesignerHostTest, ColumnNamesComeFromTheBoundTable) {
+  TDesignerHost host(FOut);
+  OpenWithSampleStore(host);
+  EXPECT_EQ(Run(host, {"values SecurityManager1 GroupBindary.GroupPermissions.GroupNameField"}),
+            "group\npermission\n");
+  EXPECT_EQ(Run(host, {"values SecurityManager1 UserBindary.FullNameField"}),
+            "access_count\ncreated_date\ncreated_time\nenabled\nfull_name\nlast_access\n"
+            "last_access_time\npassword\nusername\n");
+  EXPECT_EQ(
+      Run(host, {"set SecurityManager1 GroupBindary.GroupDescriptionField groups.description"}),
+      "SecurityManager1.GroupBindary.GroupDescriptionField = description\n");
+  EXPECT_TRUE(host.IsModified());
 }
 
 TEST_F(DesignerHostTest, MistakesAreMessages) {

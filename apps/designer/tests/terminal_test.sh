@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The designer host in a real terminal (tmux): open the about box from the manager's Version
-# property, press Enter on its OK button, and see the session go on.
+# property and press Enter on its OK button; give the sample form's connection the sample store,
+# open the permissions dialog from the manager's verb, grant a permission with the keys, close it
+# with Esc, and see the form marked modified.
 set -euo pipefail
 designer="$1"
 sample="$2"
@@ -35,5 +37,21 @@ await "Varnik IW Security Dialogs 2.4.2.2"
 await ">[ OK ]"
 tmux -S "$socket" send-keys -t designer Enter
 await "DocumentsForm has no changes"
-tmux -S "$socket" send-keys -t designer "quit" Enter
+
+keys() { tmux -S "$socket" send-keys -t designer "$@"; }
+keys "sample-store Store" Enter
+await "Store now holds a store with sample users"
+keys "verb SecurityManager1 0" Enter
+await "+- Permissions"
+# The keyboard starts on the users: Down selects the first; two Tabs reach the permissions.
+keys Down
+await "[alice]"
+keys Tab Tab Down
+await "[Edit documents]"
+# The next control that takes input is the users' Grant, enabled now.
+keys Tab Enter
+await "Granted Edit documents to the user alice."
+keys Escape
+await "DocumentsForm has changes to save"
+keys "quit" Enter
 await "designer ended"
