@@ -16,11 +16,6 @@ bool IsPolicyNode(const desktop::TTreeNode& node) {
   return node.GetParent() == nullptr;
 }
 
-void SetImage(desktop::TTreeNode& node, int image) {
-  node.SetImageIndex(image);
-  node.SetSelectedIndex(image);
-}
-
 desktop::TTreeNode* ChildNamed(const desktop::TTreeNode& policy, const std::string& name) {
   for (int i = 0; i < policy.GetCount(); ++i) {
     if (policy.GetItem(i)->GetText() == name) {
@@ -98,7 +93,7 @@ void TfrmFormPolicy::btAddPolicyClick(rtl::TObject* /*Sender*/) {
     const std::string name = edPolicyName->GetText();
     CheckNewName(name, nullptr);
     desktop::TTreeNode* policy = tvPolicies->GetItems().Add(nullptr, name);
-    SetImage(*policy, std::max(rgPolicyType->GetItemIndex(), int{core::kPolicyEnable}));
+    SetNodeImage(*policy, std::max(rgPolicyType->GetItemIndex(), int{core::kPolicyEnable}));
     tvPolicies->SetSelected(policy);
   });
 }
@@ -131,7 +126,7 @@ void TfrmFormPolicy::rgPolicyTypeClick(rtl::TObject* /*Sender*/) {
     if (policy == nullptr) {
       throw rtl::Exception("Select the policy whose type to choose.");
     }
-    SetImage(*policy, rgPolicyType->GetItemIndex());
+    SetNodeImage(*policy, rgPolicyType->GetItemIndex());
   });
 }
 
@@ -150,7 +145,7 @@ void TfrmFormPolicy::btAddCompClick(rtl::TObject* /*Sender*/) {
                            ".");
     }
     desktop::TTreeNode* child = tvPolicies->GetItems().AddChild(policy, component->GetText());
-    SetImage(*child, kPolicyComponentImage);
+    SetNodeImage(*child, kPolicyComponentImage);
     policy->Expand(false);
   });
 }

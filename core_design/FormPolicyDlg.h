@@ -26,6 +26,12 @@ namespace coredesign {
 // The image index of a component node under a policy.
 inline constexpr int kPolicyComponentImage = 4;
 
+// Sets the node's image and selected image, which the trees keep equal.
+inline void SetNodeImage(desktop::TTreeNode& node, int image) {
+  node.SetImageIndex(image);
+  node.SetSelectedIndex(image);
+}
+
 class TfrmFormPolicy : public desktop::TForm {
   RTL_CLASS(TfrmFormPolicy)
 

@@ -8,6 +8,7 @@
 #include "design_time/uIWAboutZYLSecurity.h"
 #include "design_time/uIWDataFieldProperty.h"
 #include "design_time/uIWFormPolicyDesignerProp.h"
+#include "design_time/uIWFormPolicyEditor.h"
 #include "design_time/uIWSecManEditor.h"
 #include "form_policy/uIWFormPolicyDlg.h"
 #include "platform/ide/Registry.h"
@@ -50,12 +51,6 @@ const std::vector<TFieldRow>& DataFieldRows() {
 }
 
 }  // namespace
-
-const rtl::TClassInfo& TzylFormPolicyEditor::StaticClassInfo() {
-  static const rtl::TClassInfo info =
-      rtl::TClassBuilder<TzylFormPolicyEditor, ide::TDefaultEditor>("TzylFormPolicyEditor");
-  return info;
-}
 
 void Register() {
   const rtl::TClassInfo& formPolicy = core::TzylFormPolicy::StaticClassInfo();

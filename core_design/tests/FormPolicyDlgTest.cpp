@@ -7,8 +7,8 @@
 #include "core/FormPolicy.h"
 #include "core/SecurityManager.h"
 #include "core/testing/StoreRows.h"
-#include "core_design/FormResources.h"
 #include "core_design/FormPolicyDlg.h"
+#include "core_design/FormResources.h"
 #include "platform/desktop/Presenter.h"
 
 namespace coredesign {
@@ -77,12 +77,9 @@ class FormPolicyDlgFixture : public ::testing::Test {
     desktop::TTreeNodes& tree = dialog->tvPolicies->GetItems();
     for (const TPrefilled& prefilled : policies) {
       desktop::TTreeNode* policy = tree.Add(nullptr, prefilled.Name);
-      policy->SetImageIndex(prefilled.Type);
-      policy->SetSelectedIndex(prefilled.Type);
+      SetNodeImage(*policy, prefilled.Type);
       for (const std::string& name : prefilled.Components) {
-        desktop::TTreeNode* child = tree.AddChild(policy, name);
-        child->SetImageIndex(kPolicyComponentImage);
-        child->SetSelectedIndex(kPolicyComponentImage);
+        SetNodeImage(*tree.AddChild(policy, name), kPolicyComponentImage);
       }
     }
     dialog->tvPolicies->FullExpand();

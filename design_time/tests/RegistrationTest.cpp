@@ -7,6 +7,7 @@
 #include "design_time/uIWAboutZYLSecurity.h"
 #include "design_time/uIWDataFieldProperty.h"
 #include "design_time/uIWFormPolicyDesignerProp.h"
+#include "design_time/uIWFormPolicyEditor.h"
 #include "design_time/uIWSecManEditor.h"
 #include "design_time/uIWSecuReg.h"
 #include "form_policy/uIWFormPolicyDlg.h"
