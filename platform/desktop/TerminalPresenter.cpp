@@ -1,6 +1,8 @@
 // The terminal presenter: key decoding, the keys' effects on a form, and drawing on a terminal.
 #include "platform/desktop/TerminalPresenter.h"
 
+#include <algorithm>
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -225,7 +227,11 @@ int ApplyKey(TForm& form, int focus, const TKeyPress& key) {
     case TKey::Escape:
       break;
   }
-  return focus;
+  // What the key did may have made a control before this one take input or stop taking it; the
+  // keyboard stays on the control, not on its old position.
+  const std::vector<TControl*> after = FocusOrder(form);
+  const auto kept = std::find(after.begin(), after.end(), &control);
+  return kept != after.end() ? static_cast<int>(kept - after.begin()) : focus;
 }
 
 TTerminalPresenter::TTerminalPresenter(int input, int output) : FInput(input), FOutput(output) {}

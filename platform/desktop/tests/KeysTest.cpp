@@ -117,6 +117,22 @@ TEST_F(KeysTest, EnterPressesTheFocusedButtonOrLinkElseTheDefault) {
   EXPECT_EQ(FForm.GetModalResult(), mrOk);
 }
 
+TEST_F(KeysTest, FocusStaysOnTheControlWhenOneBeforeItStartsOrStopsTakingInput) {
+  FOk->SetModalResult(mrNone);
+  struct TToggler : rtl::TObject {
+    TControl* Target = nullptr;
+    void Toggle(rtl::TObject*) { Target->SetEnabled(!Target->GetEnabled()); }
+  } toggler;
+  toggler.Target = FRadio;
+  FOk->SetOnClick(rtl::TNotifyEvent(&toggler, &TToggler::Toggle));
+  FRadio->SetEnabled(false);
+  ASSERT_EQ(FocusOrder(FForm)[3], FOk);
+  const int focus = Press(3, {kEnter});
+  EXPECT_EQ(FocusOrder(FForm)[static_cast<size_t>(focus)], FOk) << "the radio group came back";
+  const int again = Press(focus, {kEnter});
+  EXPECT_EQ(FocusOrder(FForm)[static_cast<size_t>(again)], FOk) << "the radio group went again";
+}
+
 TEST_F(KeysTest, EscapeClicksCancelOrClosesTheForm) {
   Press(0, {kEscape});
   EXPECT_EQ(FForm.GetModalResult(), mrCancel);
