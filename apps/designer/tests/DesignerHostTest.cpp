@@ -199,6 +199,71 @@ TEST_F(DesignerHostTest, ColumnNamesComeFromTheBoundTable) {
   EXPECT_TRUE(host.IsModified());
 }
 
+// The form's policies as the store holds them: "name|items|type" in name order.
+std::vector<std::string> StoredPolicies(const std::string& database) {
+  db::TSQLiteConnection store(nullptr);
+  store.SetDatabaseName(database);
+  std::vector<std::string> policies;
+  for (const auto& row : store.Query(R"(SELECT "name", "item", "action" FROM "permissions"
+                                         WHERE "form_name" = ?1 ORDER BY "name")",
+                                     {"DocumentsForm"})) {
+    policies.push_back(row[0].AsString() + "|" + row[1].AsString() + "|" + row[2].AsString());
+  }
+  return policies;
+}
+
+TEST_F(DesignerHostTest, FormPolicyCommandStoresThePoliciesMadeInItsDialog) {
+  std::ostringstream drawing;
+  desktop::TScriptedPresenter presenter(
+      std::vector<std::string>{"type edPolicyName Edit documents", "click btAddPolicy",
+                               "type edPolicyName Editing", "choose rgPolicyType 1",
+                               "click btAddPolicy", "select tvComponents btSave", "click btAddComp",
+                               "select tvComponents edDocument", "click btAddComp", "click btOK",
+                               "click btCancel"},
+      &drawing);
+  const desktop::TPresenterScope scope(presenter);
+  TDesignerHost host(FOut);
+  OpenWithSampleStore(host);
+  EXPECT_EQ(Run(host, {"verbs FormPolicy1"}), "0: Edit Form Policy...\n");
+  EXPECT_TRUE(Has(Run(host, {"save", "verb FormPolicy1 0"}), "has changes to save"));
+  EXPECT_TRUE(Has(drawing.str(), "- [TDataSource]")) << drawing.str();
+  EXPECT_TRUE(Has(drawing.str(), "    btSecurity")) << drawing.str();
+  EXPECT_EQ(StoredPolicies(Database()), std::vector<std::string>{"Editing|btSave,edDocument|1"})
+      << "a plain permission's name is refused";
+  EXPECT_TRUE(Has(Run(host, {"save", "verb FormPolicy1 0"}), "has changes to save"))
+      << "the command marks the form even when the dialog is cancelled";
+  EXPECT_EQ(presenter.ShownForms(), (std::vector<std::string>{"Form Policy", "Form Policy"}));
+  EXPECT_TRUE(Has(Run(host, {"set FormPolicy1 SecurityManager", "verb FormPolicy1 0"}),
+                  "error: You must specify a SecurityManager.\n"));
+}
+
+TEST_F(DesignerHostTest, PoliciesPropertyShowsTheStoredPoliciesAndDeletes) {
+  std::ostringstream drawing;
+  desktop::TScriptedPresenter presenter(
+      std::vector<std::string>{"click btCancel", "select tvPolicies Editing", "click btDelPolicy",
+                               "click btOK", "click btCancel"},
+      &drawing);
+  const desktop::TPresenterScope scope(presenter);
+  TDesignerHost host(FOut);
+  OpenWithSampleStore(host);
+  {
+    db::TSQLiteConnection store(nullptr);
+    store.SetDatabaseName(Database());
+    store.ExecSQL(R"(INSERT INTO "permissions" ("name", "item", "action", "form_name")
+                     VALUES (?1, ?2, ?3, ?4))",
+                  {"Editing", "btSave,btGone", 1, "DocumentsForm"});
+  }
+  EXPECT_TRUE(
+      Has(Run(host, {"save", "dialog FormPolicy1 Policies"}), "DocumentsForm has no changes"));
+  EXPECT_TRUE(Has(drawing.str(), "- Editing")) << drawing.str();
+  EXPECT_FALSE(Has(drawing.str(), "btGone")) << "a name the form no longer has is left out";
+  EXPECT_TRUE(Has(Run(host, {"dialog FormPolicy1 Policies"}), "DocumentsForm has changes to save"));
+  EXPECT_TRUE(StoredPolicies(Database()).empty()) << "deleted in the dialog, deleted in the store";
+  EXPECT_TRUE(Has(Run(host, {"save", "edit FormPolicy1"}), "DocumentsForm has no changes"));
+  EXPECT_EQ(presenter.ShownForms(),
+            (std::vector<std::string>{"Form Policy", "Form Policy", "Form Policy"}));
+}
+
 TEST_F(DesignerHostTest, MistakesAreMessages) {
   TDesignerHost host(FOut);
   struct Row {

@@ -2,7 +2,8 @@
 # The designer host in a real terminal (tmux): open the about box from the manager's Version
 # property and press Enter on its OK button; give the sample form's connection the sample store,
 # open the permissions dialog from the manager's verb, grant a permission with the keys, close it
-# with Esc, and see the form marked modified.
+# with Esc, and see the form marked modified; make a form policy with a component in the form
+# policy's dialog and find it there again through the Policies property.
 set -euo pipefail
 designer="$1"
 sample="$2"
@@ -53,5 +54,27 @@ keys Tab Enter
 await "Granted Edit documents to the user alice."
 keys Escape
 await "DocumentsForm has changes to save"
+
+# The form policy's verb: the keyboard starts on OK; four Shift-Tabs reach the policy's name.
+keys "verb FormPolicy1 0" Enter
+await "+- Form Policy"
+keys BTab BTab BTab BTab
+keys R e v i e w i n g Tab Enter
+await "[Reviewing]"
+# Six Shift-Tabs back to the components, whose first class is selected: Down, then Add.
+keys BTab BTab BTab BTab BTab BTab Down
+await "[dsGroupGrants]"
+keys Tab Enter
+await "    dsGroupGrants"
+# Four Tabs reach the name, where Enter presses OK.
+keys Tab Tab Tab Tab Enter
+keys "save" Enter
+await "saved documents.form"
+# Twice the form's components push the old drawing off the screen before the policy is reopened.
+keys "components" Enter "components" Enter
+keys "dialog FormPolicy1 Policies" Enter
+await "- Reviewing"
+keys Escape
+await "DocumentsForm has no changes"
 keys "quit" Enter
 await "designer ended"
