@@ -16,6 +16,7 @@
 #include "bench/LoadBench.h"
 #include "core/AccessReview.h"
 #include "core/DefaultStore.h"
+#include "platform/db/SQLiteConnection.h"
 #include "platform/db/SqlStatement.h"
 
 namespace {
@@ -73,7 +74,7 @@ void MeasureReview(core::TCommittedStore& store) {
               times.Percentile(0.5), times.Percentile(1.0), kReviews, users, lines);
 }
 
-void MeasureExport(db::TSQLiteStore& store, const std::string& file) {
+void MeasureExport(demo::DemoStorage& store, const std::string& file) {
   bench::Latencies times;
   size_t lines = 0;
   for (int i = 0; i < kExports; ++i) {
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
             "one permission's holders", Names(*connection, "permissions", "name"),
             [&](const std::string& permission) { return core::HoldersOf(store, permission); });
         MeasureReview(store);
-        db::TSQLiteStore pooled(setup.Path);
+        demo::SQLiteStorage pooled(setup.Path);
         MeasureExport(pooled, storeDir + "/review.csv");
       });
 }

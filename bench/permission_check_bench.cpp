@@ -24,7 +24,7 @@
 #include "core/DefaultStore.h"
 #include "core/Passwords.h"
 #include "platform/db/SQLiteConnection.h"
-#include "platform/db/SQLiteStore.h"
+#include "apps/demo/Storage.h"
 #include "platform/db/SqlStatement.h"
 
 namespace {
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
                     connection->SetDatabaseName(store.Path);
                     core::BindDefaultStore(manager, *connection, manager);
                   });
-    db::TSQLiteStore pooled(store.Path);
+    demo::SQLiteStorage pooled(store.Path);
     MeasureChecks(
         "sessions on the pool of the process's store, as the demo's", store, other,
         [&](core::TzylSecurityManager& manager) {

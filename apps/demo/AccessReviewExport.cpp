@@ -19,7 +19,7 @@ std::string OperatingSystemUser() {
   return entry != nullptr ? std::string(entry->pw_name) : "uid " + std::to_string(uid);
 }
 
-size_t ExportAccessReview(db::TSQLiteStore& store, const std::string& file, const std::string& by) {
+size_t ExportAccessReview(DemoStorage& store, const std::string& file, const std::string& by) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) {
     throw DemoError("Cannot write the access review to " + file);

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "apps/demo/Storage.h"
 #include "core/CommittedStore.h"
-#include "platform/db/SQLiteStore.h"
 
 namespace demo {
 
@@ -17,9 +17,9 @@ inline constexpr const char* kReviewExported = "Access review exported";
 // exported from the command line; "uid N" when the system has no name for it.
 std::string OperatingSystemUser();
 
-// Writes the review of the store at `storePath` to `file` as it is computed, and records the
+// Writes the review of `store` to `file` as it is computed, and records the
 // export in the audit trail as done by `by`. Returns the lines written after the header. Raises
 // DemoError when the file cannot be written.
-size_t ExportAccessReview(db::TSQLiteStore& store, const std::string& file, const std::string& by);
+size_t ExportAccessReview(DemoStorage& store, const std::string& file, const std::string& by);
 
 }  // namespace demo

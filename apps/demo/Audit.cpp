@@ -32,17 +32,19 @@ void AuditTrail::Append(const std::string& administrator, const std::string& act
     within->ExecSQL(insert, {UtcNow(), administrator, action, name});
     return;
   }
-  FStore.Borrow()->ExecSQL(insert, {UtcNow(), administrator, action, name});
+  FStore.WithConnection([&](db::TConnection& connection) {
+    connection.ExecSQL(insert, {UtcNow(), administrator, action, name});
+  });
 }
 
 std::vector<AuditEntry> AuditTrail::Latest(int count) {
   // By row identity, not time: entries of the same second keep their order.
-  const db::TSQLiteStore::TLease connection = FStore.Borrow();
-  // Without a bound for a negative count: not every database takes a negative LIMIT.
-  const std::string all = "SELECT at, administrator, action, name FROM audit ORDER BY " +
-                          connection->RowIdentity() + " DESC";
-  const db::TRows rows =
-      count < 0 ? connection->Query(all, {}) : connection->Query(all + " LIMIT ?1", {count});
+  const db::TRows rows = FStore.With([count](db::TConnection& connection) {
+    // Without a bound for a negative count: not every database takes a negative LIMIT.
+    const std::string all = "SELECT at, administrator, action, name FROM audit ORDER BY " +
+                            connection.RowIdentity() + " DESC";
+    return count < 0 ? connection.Query(all, {}) : connection.Query(all + " LIMIT ?1", {count});
+  });
   std::vector<AuditEntry> entries;
   for (const std::vector<rtl::Variant>& row : rows) {
     entries.push_back({row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString()});

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/SQLiteConnection.h"
-#include "platform/db/SQLiteStore.h"
+#include "apps/demo/Storage.h"
 
 namespace demo {
 
@@ -27,7 +26,7 @@ struct AuditEntry {
 class AuditTrail {
  public:
   // Works on the audit table through connections of `store`'s pool; it must outlive the trail.
-  explicit AuditTrail(db::TSQLiteStore& store) : FStore(store) {}
+  explicit AuditTrail(DemoStorage& store) : FStore(store) {}
 
   // Appends one entry, stamped with the current time; durable once it returns. Raises
   // db::EDatabaseError when the store refuses it. Inside a transaction of `within`, the entry
@@ -39,7 +38,7 @@ class AuditTrail {
   std::vector<AuditEntry> Latest(int count);
 
  private:
-  db::TSQLiteStore& FStore;
+  DemoStorage& FStore;
 };
 
 }  // namespace demo

@@ -10,8 +10,13 @@
 
 namespace demo {
 
-DemoApplication::DemoApplication(std::string storePath, core::TSignInThrottleSettings throttle)
-    : FModule("demo", {&DemoResources()}), FContext(std::move(storePath), throttle) {
+DemoApplication::DemoApplication(const std::string& storePath,
+                                 core::TSignInThrottleSettings throttle)
+    : DemoApplication(std::make_unique<SQLiteStorage>(storePath), throttle) {}
+
+DemoApplication::DemoApplication(std::unique_ptr<DemoStorage> storage,
+                                 core::TSignInThrottleSettings throttle)
+    : FModule("demo", {&DemoResources()}), FContext(std::move(storage), throttle) {
   web::RegisterWebClasses();
   db::RegisterDataClasses();
   rtl::RegisterModule(pkg::PackageModule());

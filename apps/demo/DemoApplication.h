@@ -24,8 +24,12 @@ inline constexpr const char* kIconURL = "/files/iwsec.ico";
 
 class DemoApplication {
  public:
-  // Serves the store at `storePath`, which PrepareStore made ready.
-  explicit DemoApplication(std::string storePath, core::TSignInThrottleSettings throttle = {});
+  // Serves the store of `storage`, which PrepareStore made ready.
+  explicit DemoApplication(std::unique_ptr<DemoStorage> storage,
+                           core::TSignInThrottleSettings throttle = {});
+  // Serves the SQLite file at `storePath`.
+  explicit DemoApplication(const std::string& storePath,
+                           core::TSignInThrottleSettings throttle = {});
   DemoApplication(const DemoApplication&) = delete;
   DemoApplication& operator=(const DemoApplication&) = delete;
   ~DemoApplication();

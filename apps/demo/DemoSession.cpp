@@ -119,9 +119,7 @@ void TDemoSession::OpenAdministrationStore() {
   CloseAdministrationStore();
   core::TzylSecurityManager& manager = Manager();
   FAdministrationStore = new rtl::TComponent(this);
-  FAdministrationConnection = new db::TSQLiteConnection(FAdministrationStore);
-  FAdministrationConnection->SetDatabaseName(FContext.StorePath);
-  FAdministrationConnection->SetStore(&FContext.Store);
+  FAdministrationConnection = FContext.Store.NewConnection(FAdministrationStore);
   core::BindDefaultStore(manager, *FAdministrationConnection, *FAdministrationStore);
   // Sign-in state is still asked of the pool: the page's connection goes with the page.
   manager.SetCommittedStore(PooledStore(manager));

@@ -10,8 +10,8 @@
 // and groups and removed groups reach the trail through the dialog's events; grants, memberships
 // and removed users through the posts and deletes of those data sets, since the dialog changes
 // those without raising events (the Membership page's Remove deletes a user without OnUserDeleted).
-// The application-wide parts (the store's path, the sign-in throttle, the store object with its
-// pool) live in DemoContext, which outlives every session.
+// The application-wide parts (the storage with its pool, the sign-in throttle) live in DemoContext,
+// which outlives every session.
 //
 // A signed-in session lasts while its user does: at the start of each of its requests it asks the
 // store, in one look-up by user name, whether the user is still there, still enabled and still
@@ -31,10 +31,9 @@
 
 #include "apps/demo/Audit.h"
 #include "apps/demo/PooledCommittedStore.h"
+#include "apps/demo/Storage.h"
 #include "core/SecurityManager.h"
 #include "core/SignInThrottle.h"
-#include "platform/db/SQLiteConnection.h"
-#include "platform/db/SQLiteStore.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/ComponentRef.h"
 #include "platform/web/Form.h"
@@ -44,20 +43,16 @@ namespace demo {
 
 inline constexpr const char* kSessionEnded = "Your session has ended. Please sign in again.";
 
-// Connections the process opens to its store for short look-ups, at most.
-inline constexpr size_t kPooledConnections = 4;
-
 struct DemoContext {
-  DemoContext(std::string storePath, core::TSignInThrottleSettings throttle)
-      : StorePath(std::move(storePath)), Throttle(throttle), Store(StorePath) {
-    Store.SetPoolSize(kPooledConnections);
-  }
+  DemoContext(std::unique_ptr<DemoStorage> storage, core::TSignInThrottleSettings throttle)
+      : Storage(std::move(storage)), Store(*Storage), Throttle(throttle) {}
 
-  const std::string StorePath;
+  // Where the store is, with the pool of connections for short look-ups; on SQLite also what the
+  // data sets of every session share (each table's rows, one snapshot per version).
+  const std::unique_ptr<DemoStorage> Storage;
+  DemoStorage& Store;
+  // Per process: an instance counts the failed sign-ins it saw, not those of other instances.
   core::TSignInThrottle Throttle;
-  // What the data sets of every session share: each table's rows, one snapshot per version; and
-  // the pool of connections for short look-ups.
-  db::TSQLiteStore Store;
 };
 
 class TDemoSession : public rtl::TComponent {
@@ -134,7 +129,7 @@ class TDemoSession : public rtl::TComponent {
   core::TzylSecurityManager* FManager = nullptr;  // owned by this; from sign-in on
   // Owned by this while the administration page is shown: its connection and data sets.
   rtl::TComponent* FAdministrationStore = nullptr;
-  db::TSQLiteConnection* FAdministrationConnection = nullptr;  // owned by FAdministrationStore
+  db::TConnection* FAdministrationConnection = nullptr;  // owned by FAdministrationStore
   rtl::TComponentRef<web::TIWAppForm> FAdministrationPage{this};
   AuditTrail FAudit;  // on the context's pool
   std::string FLastEvent;

@@ -1,18 +1,15 @@
 // Creating, seeding and importing the demo's store.
 #include "apps/demo/DemoStore.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <vector>
 
 #include "apps/demo/Audit.h"
 #include "apps/demo/Csv.h"
 #include "apps/demo/DemoError.h"
+#include "apps/demo/Storage.h"
 #include "core/DefaultStore.h"
 #include "core/Passwords.h"
-#include "platform/db/SQLiteConnection.h"
 #include "platform/web/Random.h"
 
 namespace demo {
@@ -81,6 +78,9 @@ size_t ImportOne(db::TConnection& connection, const ImportFile& spec, const std:
                         "not have (the files are read in the order users, groups, permissions, " +
                         "grants, memberships)");
       }
+      if (e.ViolatesUniqueness()) {
+        throw DemoError(where + "its name is taken already by an earlier record");
+      }
       throw DemoError(where + "A write to the store failed: " + e.what());
     }
     ++rows;
@@ -90,32 +90,6 @@ size_t ImportOne(db::TConnection& connection, const ImportFile& spec, const std:
 
 bool HasUser(db::TConnection& connection, const std::string& name) {
   return !connection.Query("SELECT 1 FROM users WHERE username = ?1", {name}).empty();
-}
-
-// How long a start waits for another start on the same store that is filling it.
-constexpr int kStartWaitMilliseconds = 120000;
-
-// The data folder holds the store: one the demo makes is its owner's alone (the folders above it
-// get the usual mode); one that exists keeps its mode.
-void CreateDataFolder(const std::string& dataDir) {
-  fs::path folder = fs::path(dataDir).lexically_normal();
-  if (folder.filename().empty()) {
-    folder = folder.parent_path();  // "data/" names "data"
-  }
-  std::error_code error;
-  if (folder.has_parent_path()) {
-    fs::create_directories(folder.parent_path(), error);
-  }
-  if (!error && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = std::error_code(errno, std::generic_category());
-  }
-  std::error_code ignored;
-  if (!error && !fs::is_directory(folder, ignored)) {
-    error = std::make_error_code(std::errc::not_a_directory);
-  }
-  if (error) {
-    throw DemoError("Cannot create the data folder " + dataDir + ": " + error.message());
-  }
 }
 
 }  // namespace
@@ -175,35 +149,38 @@ void AddAdministrator(db::TConnection& connection, const std::string& password) 
   InsertRows(connection, kInsertMembership, {{kAdministrator, kAdministratorsGroup}});
 }
 
-StoreSetup PrepareStore(const std::string& dataDir, const std::string& importDir,
+StoreSetup PrepareStore(DemoStorage& storage, const std::string& importDir,
                         const std::string& adminPassword) {
   StoreSetup setup;
-  setup.Path = StorePath(dataDir);
-  CreateDataFolder(dataDir);
+  setup.Path = storage.Describe();
   const std::string password = adminPassword.empty() ? web::RandomHex(12) : adminPassword;
-  db::TSQLiteConnection connection(nullptr);
-  connection.SetDatabaseName(setup.Path);
-  connection.SetBusyTimeout(kStartWaitMilliseconds);
-  const core::TDefaultStoreReport report = core::CreateDefaultStore(connection, [&] {
-    CreateAuditTable(connection);
+  const std::unique_ptr<db::TConnection> connection = storage.SetupConnection();
+  const core::TDefaultStoreReport report = core::CreateDefaultStore(*connection, [&] {
+    CreateAuditTable(*connection);
     if (importDir.empty()) {
-      SeedSampleData(connection);
+      SeedSampleData(*connection);
     } else {
-      setup.Imported = ImportDataSet(connection, importDir);
+      setup.Imported = ImportDataSet(*connection, importDir);
     }
-    AddAdministrator(connection, password);
+    AddAdministrator(*connection, password);
   });
   setup.Created = report.Created;
   setup.Upgraded = report.Upgraded;
   setup.DroppedRows = report.DroppedRows;
   if (!setup.Created && !importDir.empty()) {
-    throw DemoError(setup.Path + " exists already; --import fills a new store, so choose a " +
-                    "data folder without one (--data DIR)");
+    throw DemoError(setup.Path + " has a store already; --import fills a new store, so choose " +
+                    storage.NewStoreHint());
   }
   if (setup.Created && adminPassword.empty()) {
     setup.GeneratedPassword = password;
   }
   return setup;
+}
+
+StoreSetup PrepareStore(const std::string& dataDir, const std::string& importDir,
+                        const std::string& adminPassword) {
+  SQLiteStorage storage(StorePath(dataDir));
+  return PrepareStore(storage, importDir, adminPassword);
 }
 
 }  // namespace demo

@@ -1,9 +1,9 @@
-// The demo's store file: created with the default layout and the audit table on first start, and
-// filled either with the sample data or with a data set of CSV files (--import). Either way the
-// administrator `admin` is added in the group Administrators, which holds the permission
-// kSecurityAdministration that the main page asks for before it offers the security settings.
-// The administrator's password is never built in: it comes from the caller (the environment) or
-// is generated.
+// The demo's store (a SQLite file, or a PostgreSQL database: Storage.h): created with the default
+// layout and the audit table on first start, and filled either with the sample data or with a data
+// set of CSV files (--import). Either way the administrator `admin` is added in the group
+// Administrators, which holds the permission kSecurityAdministration that the main page asks for
+// before it offers the security settings. The administrator's password is never built in: it comes
+// from the caller (the environment) or is generated.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,8 @@
 #include "platform/db/Connection.h"
 
 namespace demo {
+
+class DemoStorage;
 
 inline constexpr const char* kAdministrator = "admin";
 inline constexpr const char* kAdministratorsGroup = "Administrators";
@@ -48,7 +50,7 @@ void AddAdministrator(db::TConnection& connection, const std::string& password);
 
 // What PrepareStore did.
 struct StoreSetup {
-  std::string Path;
+  std::string Path;  // the store's file, or the database's connection string
   bool Created = false;
   // An older layout was upgraded, leaving out DroppedRows grants and memberships that named a
   // user, group or permission no longer there.
@@ -59,14 +61,18 @@ struct StoreSetup {
   ImportCounts Imported;
 };
 
-// Opens the store of `dataDir`, creating the folder and the store when missing. A new store gets
+// Opens the store of `storage`, creating it when missing (on SQLite its data folder too). A new
+// store gets
 // the default layout and the audit table, filled in the same transaction from `importDir` (when
 // not empty) or with the sample data, and the administrator with `adminPassword`, or with a
 // generated one when that is empty. An existing store keeps its rows, its layout upgraded when
-// older; importing into one is refused with DemoError. Starts on one folder at the same time
-// create the store once: the others wait for it and use it. A filling that fails leaves a store
-// file without tables, which the next start fills afresh; no start deletes a store file, since
-// another start may have it open.
+// older; importing into one is refused with DemoError. Starts on one store at the same time
+// create it once: the others wait for it and use it. A filling that fails leaves a store without
+// tables, which the next start fills afresh; no start deletes a store file, since another start
+// may have it open.
+StoreSetup PrepareStore(DemoStorage& storage, const std::string& importDir,
+                        const std::string& adminPassword);
+// PrepareStore on the SQLite file of the data folder `dataDir`.
 StoreSetup PrepareStore(const std::string& dataDir, const std::string& importDir,
                         const std::string& adminPassword);
 

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <fstream>
 
 namespace demo {
 namespace {
@@ -20,6 +21,7 @@ uint16_t ParsePort(std::string_view text) {
 
 DemoOptions ParseOptions(int argc, const char* const* argv) {
   DemoOptions options;
+  bool dataGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     if (i + 1 >= argc) {
@@ -33,6 +35,14 @@ DemoOptions ParseOptions(int argc, const char* const* argv) {
       options.Port = ParsePort(value);
     } else if (name == "--data") {
       options.DataDir = value;
+      dataGiven = true;
+    } else if (name == "--database") {
+      if (value.empty()) {
+        throw DemoError("The database needs a connection string");
+      }
+      options.Database = value;
+    } else if (name == "--database-password-file") {
+      options.DatabasePasswordFile = value;
     } else if (name == "--import") {
       options.ImportDir = value;
     } else if (name == "--host") {
@@ -50,6 +60,21 @@ DemoOptions ParseOptions(int argc, const char* const* argv) {
   }
   if (options.DataDir.empty()) {
     throw DemoError("The data folder must not be empty");
+  }
+  if (dataGiven && !options.Database.empty()) {
+    throw DemoError(
+        "The store is either a data folder (--data) or a database (--database), "
+        "not both");
+  }
+  if (!options.DatabasePasswordFile.empty()) {
+    if (options.Database.empty()) {
+      throw DemoError(
+          "--database-password-file is the password file of --database, which is "
+          "missing");
+    }
+    if (!std::ifstream(options.DatabasePasswordFile)) {
+      throw DemoError("Cannot read the password file " + options.DatabasePasswordFile);
+    }
   }
   return options;
 }

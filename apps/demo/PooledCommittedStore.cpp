@@ -3,12 +3,10 @@
 
 #include "core/DefaultStore.h"
 #include "core/SqlCommittedStore.h"
-#include "platform/db/SQLiteConnection.h"
 
 namespace demo {
 
-TPooledCommittedStore::TPooledCommittedStore(core::TzylSecurityManager& manager,
-                                             db::TSQLiteStore& store,
+TPooledCommittedStore::TPooledCommittedStore(core::TzylSecurityManager& manager, DemoStorage& store,
                                              TPasswordStored passwordStored)
     : FManager(manager),
       FStore(store),
@@ -17,9 +15,10 @@ TPooledCommittedStore::TPooledCommittedStore(core::TzylSecurityManager& manager,
 
 template <class F>
 auto TPooledCommittedStore::Ask(F&& question) {
-  const db::TSQLiteStore::TLease connection = FStore.Borrow();
-  core::TSqlCommittedStore store(FManager, *connection, FTables);
-  return question(store);
+  return FStore.With([&](db::TConnection& connection) {
+    core::TSqlCommittedStore store(FManager, connection, FTables);
+    return question(store);
+  });
 }
 
 bool TPooledCommittedStore::HasName(core::TStoreTable table, const std::string& name) {

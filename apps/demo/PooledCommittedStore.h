@@ -1,6 +1,6 @@
 // The committed store of a demo session's manager: every question borrows a connection of the
-// process's store pool (db::TSQLiteStore::Borrow) for as long as it takes and asks it through
-// core's SQLite committed store, so signing in, the session check and permission checks hold no
+// process's store pool (DemoStorage::WithConnection) for as long as it takes and asks it through
+// core's SQL committed store, so signing in, the session check and permission checks hold no
 // connection of their own.
 #pragma once
 
@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
+#include "apps/demo/Storage.h"
 #include "core/CommittedStore.h"
 #include "core/SecurityManager.h"
-#include "platform/db/SQLiteStore.h"
 
 namespace demo {
 
@@ -20,7 +20,7 @@ class TPooledCommittedStore : public core::TCommittedStore {
   using TPasswordStored = std::function<void(const std::string& hash)>;
 
   // `manager` and `store` must outlive this (the manager owns it).
-  TPooledCommittedStore(core::TzylSecurityManager& manager, db::TSQLiteStore& store,
+  TPooledCommittedStore(core::TzylSecurityManager& manager, DemoStorage& store,
                         TPasswordStored passwordStored = {});
 
   bool HasName(core::TStoreTable table, const std::string& name) override;
@@ -39,7 +39,7 @@ class TPooledCommittedStore : public core::TCommittedStore {
   auto Ask(F&& question);
 
   core::TzylSecurityManager& FManager;
-  db::TSQLiteStore& FStore;
+  DemoStorage& FStore;
   const std::map<const core::TzylBindary*, std::string> FTables;
   const TPasswordStored FPasswordStored;
 };

@@ -1,9 +1,10 @@
-// The demo program: prepares the store of the data folder (seeded or imported on first start),
-// then serves the demo until Ctrl-C.
-//   iwsec_demo [--address A] [--port N] [--data DIR] [--import DIR] [--host NAME]...
+// The demo program: prepares the store (seeded or imported on first start), the data folder's
+// SQLite file or a PostgreSQL database, then serves the demo until Ctrl-C.
+//   iwsec_demo [--address A] [--port N] [STORE] [--import DIR] [--host NAME]...
 //              [--trusted-proxy ADDRESS]...
 // or writes the store's access review to FILE as CSV and exits:
-//   iwsec_demo [--data DIR] --export-access-review FILE
+//   iwsec_demo [STORE] --export-access-review FILE
+// STORE is --data DIR, or --database CONNECTION [--database-password-file FILE] (Options.h).
 // The administrator's password of a new store comes from DEMO_ADMIN_PASSWORD, or is generated
 // and printed once.
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "apps/demo/DemoApplication.h"
 #include "apps/demo/DemoStore.h"
 #include "apps/demo/Options.h"
+#include "apps/demo/Storage.h"
 #include "platform/web/server/HttpServer.h"
 
 namespace {
@@ -46,19 +48,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    std::unique_ptr<demo::DemoStorage> storage = demo::OpenStorage(options);
     const char* password = std::getenv("DEMO_ADMIN_PASSWORD");
     const demo::StoreSetup setup =
-        demo::PrepareStore(options.DataDir, options.ImportDir, password ? password : "");
+        demo::PrepareStore(*storage, options.ImportDir, password ? password : "");
     ReportSetup(setup);
     if (!options.ExportAccessReview.empty()) {
-      db::TSQLiteStore store(setup.Path);
-      const size_t lines =
-          demo::ExportAccessReview(store, options.ExportAccessReview, demo::OperatingSystemUser());
+      const size_t lines = demo::ExportAccessReview(*storage, options.ExportAccessReview,
+                                                    demo::OperatingSystemUser());
       std::printf("Wrote the access review, %zu lines, to %s\n", lines,
                   options.ExportAccessReview.c_str());
       return 0;
     }
-    demo::DemoApplication application(setup.Path);
+    demo::DemoApplication application(std::move(storage));
     web::HttpServerOptions serverOptions;
     serverOptions.Address = options.Address;
     serverOptions.Port = options.Port;

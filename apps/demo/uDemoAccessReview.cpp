@@ -12,7 +12,6 @@
 #include "apps/demo/DemoSession.h"
 #include "apps/demo/DemoStore.h"
 #include "apps/demo/uDemoDocuments.h"
-#include "platform/db/SqlStatement.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -179,13 +178,12 @@ void TDemoAccessReviewForm::FillUsers() {
 
 void TDemoAccessReviewForm::FillPermissions() {
   FPermissions.clear();
-  {
-    const db::TSQLiteStore::TLease connection =
-        DemoSessionOf(GetSession()).Context().Store.Borrow();
-    db::SqlStatement names(*connection, "SELECT name FROM permissions ORDER BY name");
-    while (names.Step()) {
-      FPermissions.push_back(names.ColumnText(0));
-    }
+  const db::TRows names =
+      DemoSessionOf(GetSession()).Context().Store.With([](db::TConnection& connection) {
+        return connection.Query("SELECT name FROM permissions ORDER BY name");
+      });
+  for (const std::vector<rtl::Variant>& name : names) {
+    FPermissions.push_back(name[0].AsString());
   }
   tvPermissions->ClearItems();
   for (const std::string& permission : FPermissions) {

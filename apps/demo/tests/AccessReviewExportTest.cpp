@@ -21,7 +21,7 @@ class Export : public ::testing::Test {
 
   TempDir Folder;
   StoreSetup Setup;
-  db::TSQLiteStore Store{Setup.Path};
+  SQLiteStorage Store{Setup.Path};
 };
 
 TEST_F(Export, WritesTheSampleStoresReviewAndAuditsWhoRanIt) {

@@ -26,6 +26,7 @@
 #include "core/Passwords.h"
 #include "form_policy/uIWFormPolicyDesigner.h"
 #include "package/PackageResources.h"
+#include "platform/db/SQLiteConnection.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/web/KeyedItems.h"
 #include "platform/web/testing/TestSession.h"

@@ -1,10 +1,14 @@
-// Reading CSV lines and importing a data set: what lands in the store, and the messages for
-// files that do not fit.
+// Reading CSV lines and importing a data set into a SQLite file or a PostgreSQL database: what
+// lands in the store, and the messages for files that do not fit.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <tuple>
 
 #include "apps/demo/Csv.h"
 #include "apps/demo/DemoError.h"
 #include "apps/demo/DemoStore.h"
+#include "apps/demo/tests/StoreKinds.h"
 #include "apps/demo/tests/TempDir.h"
 
 namespace demo::testing {
@@ -38,9 +42,10 @@ TEST(SplitLine, RefusesBrokenQuotes) {
   EXPECT_THROW(SplitCsvLine("\"closed\"x,b"), DemoError);
 }
 
-class Import : public ::testing::Test {
- protected:
-  Import() {
+// A data set of every file, imported into a store of the parameter's kind.
+class ImportInto {
+ public:
+  ImportInto() {
     Write("users.csv", "username,full_name\r\nann,Ann Ames\r\nben,\"Ben, Jr.\"\r\n\r\n");
     Write("groups.csv", "name,description\ng1,First\n");
     Write("permissions.csv", "name\np1\np2\np3\n");
@@ -49,42 +54,56 @@ class Import : public ::testing::Test {
     Write("memberships.csv", "username,group\nann,g1\nben,g1\n");
   }
   void Write(const std::string& name, const std::string& text) { Set.Write(name, text); }
+  void Open(StoreKind kind) { Store.emplace(kind); }
+  StoreSetup RunImport() { return PrepareStore(Store->Storage(), Set.Path(), "pw-one-two"); }
   // The message of the import's error; empty when it succeeds.
   std::string ImportError() {
     try {
-      PrepareStore(Data.File("data"), Set.Path(), "pw-one-two");
+      RunImport();
     } catch (const DemoError& e) {
       return e.what();
     }
     return {};
   }
+  int Count(const std::string& sql) { return Store->Count(sql); }
 
   TempDir Set;
-  TempDir Data;
+  std::optional<KindStore> Store;
 };
 
-TEST_F(Import, LoadsEveryFileAndAddsTheAdministrator) {
-  const StoreSetup setup = PrepareStore(Data.File("data"), Set.Path(), "pw-one-two");
+class Import : public ImportInto, public ::testing::TestWithParam<StoreKind> {
+ protected:
+  void SetUp() override {
+    if (!KindAvailable(GetParam())) {
+      GTEST_SKIP() << kNoPgServer;
+    }
+    Open(GetParam());
+  }
+};
+
+TEST_P(Import, LoadsEveryFileAndAddsTheAdministrator) {
+  const StoreSetup setup = RunImport();
   EXPECT_EQ(setup.Imported.Users, 2u);
   EXPECT_EQ(setup.Imported.Groups, 1u);
   EXPECT_EQ(setup.Imported.Permissions, 3u);
   EXPECT_EQ(setup.Imported.UserGrants, 1u);
   EXPECT_EQ(setup.Imported.GroupGrants, 2u);
   EXPECT_EQ(setup.Imported.Memberships, 2u);
-  EXPECT_EQ(CountRows(setup.Path, "SELECT COUNT(*) FROM users WHERE full_name = 'Ben, Jr.'"), 1);
-  EXPECT_EQ(
-      CountRows(setup.Path, "SELECT COUNT(*) FROM users WHERE enabled = 1 AND password IS NULL"),
-      2);
-  EXPECT_EQ(CountRows(setup.Path, "SELECT COUNT(*) FROM users WHERE username = 'admin'"), 1);
-  EXPECT_EQ(CountRows(setup.Path, "SELECT COUNT(*) FROM memberships"), 3);
-  EXPECT_EQ(CountRows(setup.Path, "SELECT COUNT(*) FROM groups"), 2);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM users WHERE full_name = 'Ben, Jr.'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM users WHERE enabled = TRUE AND password IS NULL"), 2);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM users WHERE username = 'admin'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM memberships"), 3);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM groups"), 2);
+  EXPECT_TRUE(SignsIn(Store->Storage(), "admin", "pw-one-two"));
 }
 
-TEST_F(Import, KeepsTheAdministratorsGroupADataSetBrings) {
+TEST_P(Import, KeepsTheAdministratorsGroupADataSetBrings) {
   Write("groups.csv", "name,description\ng1,First\nAdministrators,Ours\n");
-  const StoreSetup setup = PrepareStore(Data.File("data"), Set.Path(), "pw-one-two");
-  EXPECT_EQ(CountRows(setup.Path, "SELECT COUNT(*) FROM groups WHERE description = 'Ours'"), 1);
+  RunImport();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM groups WHERE description = 'Ours'"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Import, AllKinds(), KindParamName);
 
 struct BadFileRow {
   const char* Name;
@@ -93,37 +112,50 @@ struct BadFileRow {
   const char* Message;  // a part of the error's message
 };
 
-class BadFile : public Import, public ::testing::WithParamInterface<BadFileRow> {};
+class BadFile : public ImportInto,
+                public ::testing::TestWithParam<std::tuple<StoreKind, BadFileRow>> {};
 
-TEST_P(BadFile, IsRefusedWithWhereAndWhy) {
-  Write(GetParam().File, GetParam().Text);
+TEST_P(BadFile, IsRefusedWithWhereAndWhyAndLeavesNoStore) {
+  const auto& [kind, row] = GetParam();
+  if (!KindAvailable(kind)) {
+    GTEST_SKIP() << kNoPgServer;
+  }
+  Open(kind);
+  Write(row.File, row.Text);
   const std::string message = ImportError();
-  EXPECT_NE(message.find(GetParam().Message), std::string::npos) << message;
-  EXPECT_NE(message.find(GetParam().File), std::string::npos) << message;
-  EXPECT_EQ(CountRows(StorePath(Data.File("data")), "SELECT COUNT(*) FROM sqlite_master"), 0);
+  EXPECT_NE(message.find(row.Message), std::string::npos) << message;
+  EXPECT_NE(message.find(row.File), std::string::npos) << message;
+  EXPECT_FALSE(Store->HasTables());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, BadFile,
-    ::testing::Values(
-        BadFileRow{"wrong_header", "groups.csv", "name,comment\ng1,x\n",
-                   "line 1: the header must be name,description"},
-        BadFileRow{"missing_field", "memberships.csv", "username,group\nann,g1\nben\n",
-                   "line 3: expected 2 fields, found 1"},
-        BadFileRow{"open_quote", "users.csv", "username,full_name\nann,\"Ann\n",
-                   "line 2: a quoted field is not closed"},
-        BadFileRow{"empty_file", "permissions.csv", "", "the file is empty"},
-        BadFileRow{"duplicate_user", "users.csv", "username,full_name\nann,A\nann,B\n",
-                   "record 2: A write to the store failed: UNIQUE constraint failed"},
-        BadFileRow{"unknown_user", "memberships.csv", "username,group\nann,g1\nghost,g1\n",
-                   "record 2: it names a user, group or permission that the data set does not "
-                   "have"},
-        BadFileRow{"unknown_permission", "group_grants.csv", "group,permission\ng1,p9\n",
-                   "record 1: it names a user, group or permission"},
-        BadFileRow{"administrator_taken", "users.csv",
-                   "username,full_name\nann,A\nben,B\nadmin,Someone\n",
-                   "already has a user named admin"}),
-    [](const auto& row) { return std::string(row.param.Name); });
+    ::testing::Combine(
+        AllKinds(),
+        ::testing::Values(
+            BadFileRow{"wrong_header", "groups.csv", "name,comment\ng1,x\n",
+                       "line 1: the header must be name,description"},
+            BadFileRow{"missing_field", "memberships.csv", "username,group\nann,g1\nben\n",
+                       "line 3: expected 2 fields, found 1"},
+            BadFileRow{"open_quote", "users.csv", "username,full_name\nann,\"Ann\n",
+                       "line 2: a quoted field is not closed"},
+            BadFileRow{"empty_file", "permissions.csv", "", "the file is empty"},
+            BadFileRow{"duplicate_user", "users.csv", "username,full_name\nann,A\nann,B\n",
+                       "record 2: its name is taken already by an earlier record"},
+            BadFileRow{"duplicate_grant", "user_grants.csv",
+                       "username,permission\nann,p1\nann,p1\n",
+                       "record 2: its name is taken already"},
+            BadFileRow{"unknown_user", "memberships.csv", "username,group\nann,g1\nghost,g1\n",
+                       "record 2: it names a user, group or permission that the data set does "
+                       "not have"},
+            BadFileRow{"unknown_permission", "group_grants.csv", "group,permission\ng1,p9\n",
+                       "record 1: it names a user, group or permission"},
+            BadFileRow{"administrator_taken", "users.csv",
+                       "username,full_name\nann,A\nben,B\nadmin,Someone\n",
+                       "already has a user named admin"})),
+    [](const auto& row) {
+      return KindName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).Name;
+    });
 
 }  // namespace
 }  // namespace demo::testing

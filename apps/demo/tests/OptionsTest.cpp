@@ -22,11 +22,16 @@ struct OptionsRow {
 
 class CommandLine : public ::testing::TestWithParam<OptionsRow> {};
 
-TEST_P(CommandLine, IsReadOrRefusedWithAReason) {
+// `arguments` read as the command line after the program's name.
+DemoOptions Parse(const std::vector<const char*>& arguments) {
   std::vector<const char*> argv = {"iwsec_demo"};
-  argv.insert(argv.end(), GetParam().Arguments.begin(), GetParam().Arguments.end());
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return ParseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST_P(CommandLine, IsReadOrRefusedWithAReason) {
   try {
-    const DemoOptions options = ParseOptions(static_cast<int>(argv.size()), argv.data());
+    const DemoOptions options = Parse(GetParam().Arguments);
     EXPECT_EQ(GetParam().Error, "");
     EXPECT_EQ(options.Hosts, GetParam().Hosts);
     EXPECT_EQ(options.TrustedProxies, GetParam().TrustedProxies);
@@ -73,6 +78,50 @@ INSTANTIATE_TEST_SUITE_P(
                    "The access review needs a file name to be written to",
                    {},
                    {}}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+struct StoreRow {
+  const char* Name;
+  std::vector<const char*> Arguments;
+  std::string Error;  // empty when the line is read
+  std::string Database{};
+  std::string PasswordFile{};
+};
+
+class StoreOptions : public ::testing::TestWithParam<StoreRow> {};
+
+TEST_P(StoreOptions, NameOneStore) {
+  try {
+    const DemoOptions options = Parse(GetParam().Arguments);
+    EXPECT_EQ(GetParam().Error, "");
+    EXPECT_EQ(options.Database, GetParam().Database);
+    EXPECT_EQ(options.DatabasePasswordFile, GetParam().PasswordFile);
+  } catch (const DemoError& e) {
+    EXPECT_EQ(e.what(), GetParam().Error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoreOptions,
+    ::testing::Values(
+        StoreRow{"TheDataFolderByDefault", {}, ""},
+        StoreRow{"ADatabaseWithItsPasswordFile",
+                 {"--database", "postgresql://db.example.org:5433/security?user=demo",
+                  "--database-password-file", "/dev/null"},
+                 "",
+                 "postgresql://db.example.org:5433/security?user=demo",
+                 "/dev/null"},
+        StoreRow{"BothStores",
+                 {"--data", "d", "--database", "host=db user=demo"},
+                 "The store is either a data folder (--data) or a database (--database), not both"},
+        StoreRow{"AnEmptyDatabase", {"--database", ""}, "The database needs a connection string"},
+        StoreRow{"APasswordFileWithoutADatabase",
+                 {"--database-password-file", "/dev/null"},
+                 "--database-password-file is the password file of --database, which is missing"},
+        StoreRow{
+            "APasswordFileThatCannotBeRead",
+            {"--database", "host=db user=demo", "--database-password-file", "/nonexistent/pgpass"},
+            "Cannot read the password file /nonexistent/pgpass"}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 }  // namespace

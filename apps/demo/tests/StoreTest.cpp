@@ -1,5 +1,5 @@
 // The store of a first start: layout, sample data, the administrator and the password rule, and
-// later starts keeping what is there.
+// later starts keeping what is there; on a SQLite file and on a PostgreSQL database.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,38 +7,34 @@
 #include <latch>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "apps/demo/DemoError.h"
 #include "apps/demo/DemoStore.h"
+#include "apps/demo/tests/StoreKinds.h"
 #include "apps/demo/tests/TempDir.h"
-#include "core/DefaultStore.h"
-#include "platform/db/SQLiteConnection.h"
-#include "platform/db/SqlStatement.h"
 
 namespace demo::testing {
 
 namespace fs = std::filesystem;
 
-int CountRows(const std::string& path, const char* sql) {
-  db::TSQLiteConnection connection(nullptr);
-  connection.SetDatabaseName(path);
-  db::SqlStatement count(connection, sql);
-  EXPECT_TRUE(count.Step());
-  return static_cast<int>(count.ColumnInt64(0));
-}
-
 namespace {
 
-// Whether `password` signs `user` in on the store at `path`.
-bool SignsIn(const std::string& path, const std::string& user, const std::string& password) {
-  db::TSQLiteConnection connection(nullptr);
-  connection.SetDatabaseName(path);
-  rtl::TComponent owner(nullptr);
-  core::TzylSecurityManager manager(&owner);
-  core::BindDefaultStore(manager, connection, owner);
-  return manager.Login(user, password);
-}
+// A store of the parameter's kind; skips the PostgreSQL kind without a test server.
+class KindTest : public ::testing::TestWithParam<StoreKind> {
+ protected:
+  void SetUp() override {
+    if (!KindAvailable(GetParam())) {
+      GTEST_SKIP() << kNoPgServer;
+    }
+    Store.emplace(GetParam());
+  }
+  DemoStorage& Storage() { return Store->Storage(); }
+  int Count(const std::string& sql) { return Store->Count(sql); }
+
+  std::optional<KindStore> Store;
+};
 
 class Store : public ::testing::Test {
  protected:
@@ -52,26 +48,35 @@ struct CountRow {
   int Rows;
 };
 
-class SampleData : public Store, public ::testing::WithParamInterface<CountRow> {};
+class SampleData : public ::testing::TestWithParam<std::tuple<StoreKind, CountRow>> {};
 
 TEST_P(SampleData, FillsEachTable) {
-  const StoreSetup setup = PrepareStore(Data(), "", "s3cret-pass");
-  EXPECT_EQ(CountRows(setup.Path, GetParam().Sql), GetParam().Rows);
+  const auto& [kind, row] = GetParam();
+  if (!KindAvailable(kind)) {
+    GTEST_SKIP() << kNoPgServer;
+  }
+  KindStore store(kind);
+  PrepareStore(store.Storage(), "", "s3cret-pass");
+  EXPECT_EQ(store.Count(row.Sql), row.Rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, SampleData,
-    ::testing::Values(CountRow{"users", "SELECT COUNT(*) FROM users", 5},
-                      CountRow{"groups", "SELECT COUNT(*) FROM groups", 3},
-                      CountRow{"permissions", "SELECT COUNT(*) FROM permissions", 4},
-                      CountRow{"user_grants", "SELECT COUNT(*) FROM user_grants", 2},
-                      CountRow{"group_grants", "SELECT COUNT(*) FROM group_grants", 4},
-                      CountRow{"memberships", "SELECT COUNT(*) FROM memberships", 5},
-                      CountRow{"disabled", "SELECT COUNT(*) FROM users WHERE enabled = 0", 1},
-                      CountRow{"passwords", "SELECT COUNT(*) FROM users WHERE password IS NOT NULL",
-                               1},
-                      CountRow{"audit", "SELECT COUNT(*) FROM audit", 0}),
-    [](const auto& row) { return std::string(row.param.Table); });
+    ::testing::Combine(
+        AllKinds(),
+        ::testing::Values(
+            CountRow{"users", "SELECT COUNT(*) FROM users", 5},
+            CountRow{"groups", "SELECT COUNT(*) FROM groups", 3},
+            CountRow{"permissions", "SELECT COUNT(*) FROM permissions", 4},
+            CountRow{"user_grants", "SELECT COUNT(*) FROM user_grants", 2},
+            CountRow{"group_grants", "SELECT COUNT(*) FROM group_grants", 4},
+            CountRow{"memberships", "SELECT COUNT(*) FROM memberships", 5},
+            CountRow{"disabled", "SELECT COUNT(*) FROM users WHERE enabled = FALSE", 1},
+            CountRow{"passwords", "SELECT COUNT(*) FROM users WHERE password IS NOT NULL", 1},
+            CountRow{"audit", "SELECT COUNT(*) FROM audit", 0})),
+    [](const auto& row) {
+      return KindName(std::get<0>(row.param)) + "_" + std::get<1>(row.param).Table;
+    });
 
 struct FolderRow {
   const char* Name;
@@ -116,56 +121,60 @@ TEST_F(Store, ADataFolderThatIsAFileIsRefusedByName) {
   }
 }
 
-TEST_F(Store, TheAdministratorSignsInWithTheGivenPasswordStoredAsAHash) {
-  const StoreSetup setup = PrepareStore(Data(), "", "s3cret-pass");
+TEST_P(KindTest, TheAdministratorSignsInWithTheGivenPasswordStoredAsAHash) {
+  const StoreSetup setup = PrepareStore(Storage(), "", "s3cret-pass");
   EXPECT_TRUE(setup.Created);
   EXPECT_TRUE(setup.GeneratedPassword.empty());
-  EXPECT_EQ(CountRows(setup.Path, "SELECT COUNT(*) FROM users WHERE password LIKE '$argon2id$%'"),
-            1);
-  EXPECT_TRUE(SignsIn(setup.Path, "admin", "s3cret-pass"));
-  EXPECT_FALSE(SignsIn(setup.Path, "admin", "s3cret-pas"));
-  EXPECT_FALSE(SignsIn(setup.Path, "alice", ""));  // sample users have no password
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM users WHERE password LIKE '$argon2id$%'"), 1);
+  EXPECT_TRUE(SignsIn(Storage(), "admin", "s3cret-pass"));
+  EXPECT_FALSE(SignsIn(Storage(), "admin", "s3cret-pas"));
+  EXPECT_FALSE(SignsIn(Storage(), "alice", ""));  // sample users have no password
 }
 
-TEST_F(Store, WithoutAPasswordOneIsGeneratedAndWorks) {
-  const StoreSetup first = PrepareStore(Data(), "", "");
+TEST_P(KindTest, WithoutAPasswordOneIsGeneratedAndWorks) {
+  const StoreSetup first = PrepareStore(Storage(), "", "");
   ASSERT_GE(first.GeneratedPassword.size(), 16u);
-  EXPECT_TRUE(SignsIn(first.Path, "admin", first.GeneratedPassword));
-  TempDir other;
-  const StoreSetup second = PrepareStore(other.File("data"), "", "");
+  EXPECT_TRUE(SignsIn(Storage(), "admin", first.GeneratedPassword));
+  KindStore other(GetParam());
+  const StoreSetup second = PrepareStore(other.Storage(), "", "");
   EXPECT_NE(second.GeneratedPassword, first.GeneratedPassword);
 }
 
-TEST_F(Store, ALaterStartKeepsTheDataAndThePassword) {
-  const StoreSetup first = PrepareStore(Data(), "", "first-password");
-  {
-    db::TSQLiteConnection connection(nullptr);
-    connection.SetDatabaseName(first.Path);
-    connection.ExecSQL("DELETE FROM groups WHERE name = 'Readers'");
-  }
-  const StoreSetup again = PrepareStore(Data(), "", "another-password");
+TEST_P(KindTest, ALaterStartKeepsTheDataAndThePassword) {
+  PrepareStore(Storage(), "", "first-password");
+  Storage().WithConnection([](db::TConnection& connection) {
+    connection.ExecSQL("DELETE FROM groups WHERE name = ?1", {"Readers"});
+  });
+  const std::unique_ptr<DemoStorage> later = Store->NewStorage();
+  const StoreSetup again = PrepareStore(*later, "", "another-password");
   EXPECT_FALSE(again.Created);
   EXPECT_TRUE(again.GeneratedPassword.empty());
-  EXPECT_EQ(CountRows(again.Path, "SELECT COUNT(*) FROM groups"), 2);
-  EXPECT_TRUE(SignsIn(again.Path, "admin", "first-password"));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM groups"), 2);
+  EXPECT_TRUE(SignsIn(*later, "admin", "first-password"));
 }
 
-TEST_F(Store, ImportingIntoAnExistingStoreIsRefusedAndKeepsIt) {
-  PrepareStore(Data(), "", "pw-one-two");
-  EXPECT_THROW(PrepareStore(Data(), Folder.Path(), "pw-one-two"), DemoError);
-  EXPECT_EQ(CountRows(StorePath(Data()), "SELECT COUNT(*) FROM users"), 5);
+TEST_P(KindTest, ImportingIntoAnExistingStoreIsRefusedAndKeepsIt) {
+  PrepareStore(Storage(), "", "pw-one-two");
+  TempDir dataSet;
+  try {
+    PrepareStore(Storage(), dataSet.Path(), "pw-one-two");
+    ADD_FAILURE() << "imported into a store that exists";
+  } catch (const DemoError& e) {
+    EXPECT_NE(std::string(e.what()).find(Storage().NewStoreHint()), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM users"), 5);
 }
 
-TEST_F(Store, AFailedFillLeavesNoTablesAndTheNextStartBeginsAfresh) {
+TEST_P(KindTest, AFailedFillLeavesNoTablesAndTheNextStartBeginsAfresh) {
   // No CSV files in the import folder: the first file cannot be read.
   TempDir empty;
-  EXPECT_THROW(PrepareStore(Data(), empty.Path(), "pw-one-two"), DemoError);
-  EXPECT_EQ(CountRows(StorePath(Data()), "SELECT COUNT(*) FROM sqlite_master"), 0);
-  EXPECT_TRUE(PrepareStore(Data(), "", "pw-one-two").Created);
-  EXPECT_EQ(CountRows(StorePath(Data()), "SELECT COUNT(*) FROM users"), 5);
+  EXPECT_THROW(PrepareStore(Storage(), empty.Path(), "pw-one-two"), DemoError);
+  EXPECT_FALSE(Store->HasTables());
+  EXPECT_TRUE(PrepareStore(Storage(), "", "pw-one-two").Created);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM users"), 5);
 }
 
-TEST_F(Store, StartsOnOneNewFolderAtOnceCreateTheStoreOnce) {
+TEST_P(KindTest, StartsOnOneNewStoreAtOnceCreateItOnce) {
   constexpr int kStarts = 4;
   std::vector<StoreSetup> setups(kStarts);
   std::vector<std::string> errors(kStarts);
@@ -175,7 +184,9 @@ TEST_F(Store, StartsOnOneNewFolderAtOnceCreateTheStoreOnce) {
     starts.emplace_back([&, i] {
       ready.arrive_and_wait();
       try {
-        setups[i] = PrepareStore(Data(), "", "pw-of-start-" + std::to_string(i));
+        // Each start its own storage, as each demo process has.
+        const std::unique_ptr<DemoStorage> storage = Store->NewStorage();
+        setups[i] = PrepareStore(*storage, "", "pw-of-start-" + std::to_string(i));
       } catch (const std::exception& e) {
         errors[i] = e.what();
       }
@@ -193,11 +204,12 @@ TEST_F(Store, StartsOnOneNewFolderAtOnceCreateTheStoreOnce) {
     }
   }
   ASSERT_NE(created, -1);
-  const std::string path = StorePath(Data());
-  EXPECT_EQ(CountRows(path, "SELECT COUNT(*) FROM users"), 5);
-  EXPECT_EQ(CountRows(path, "SELECT COUNT(*) FROM memberships"), 5);
-  EXPECT_TRUE(SignsIn(path, "admin", "pw-of-start-" + std::to_string(created)));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM users"), 5);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM memberships"), 5);
+  EXPECT_TRUE(SignsIn(Storage(), "admin", "pw-of-start-" + std::to_string(created)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindTest, AllKinds(), KindParamName);
 
 }  // namespace
 }  // namespace demo::testing

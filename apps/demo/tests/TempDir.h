@@ -31,7 +31,4 @@ class TempDir {
   std::filesystem::path FPath;
 };
 
-// The number of rows `sql` (a SELECT COUNT(*)) counts in the store at `path`.
-int CountRows(const std::string& path, const char* sql);
-
 }  // namespace demo::testing
