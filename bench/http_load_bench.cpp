@@ -11,7 +11,13 @@
 // clicks per second, their median and 99th-percentile latency, errors, and the processor time of
 // the server and of the clients, with the clicks per second per core of server time.
 //
-//   http_load_bench [DATA_SET_DIR] [--seconds S] [--threads N] [--workers N] [--idle-sessions M]
+// Given the address of a demo served elsewhere (http://HOST:PORT/, such as scripts/scale-out's
+// proxy in front of its instances, on a store imported from a bench data set with the bench's
+// administrator password), the same sessions click there; the server's processor time is then
+// not known here.
+//
+//   http_load_bench [DATA_SET_DIR | http://HOST:PORT/] [--seconds S] [--threads N] [--workers N]
+//                   [--idle-sessions M]
 //
 // Server and clients share the process, so the clients' threads compete with the server's for
 // the cores; on a machine with few cores the figures are lower than a separate client would see.
@@ -22,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <latch>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -229,18 +237,50 @@ std::string OpenAdministrationPage(HttpClient& client) {
   return page.body();
 }
 
-// One session: clicks the first two users in turn until `end`, each click with the sequence and
-// token of the answer before, as the page's script sends it.
-void ClickUsers(uint16_t port, Clock::time_point start, Clock::time_point end,
+// Where the sessions wait until every one has opened its page (or failed to), so that the
+// clicking starts for all at once, however long the opening took.
+class StartLine {
+ public:
+  // `waiting`: the sessions and the thread that measures.
+  StartLine(int waiting, Clock::duration length) : FReady(waiting), FLength(length) {}
+  // Waits for the others; then the time the clicking ends.
+  Clock::time_point Ready() {
+    FReady.arrive_and_wait();
+    std::call_once(FStarted, [this] {
+      FStart = Clock::now();
+      FEnd = FStart + FLength;
+    });
+    return FEnd;
+  }
+  Clock::time_point Start() const { return FStart; }
+
+ private:
+  std::latch FReady;
+  const Clock::duration FLength;
+  std::once_flag FStarted;
+  Clock::time_point FStart;
+  Clock::time_point FEnd;
+};
+
+// One session: once every session is ready, clicks the first two users in turn until the end,
+// each click with the sequence and token of the answer before, as the page's script sends it.
+void ClickUsers(const std::string& address, uint16_t port, StartLine& line,
                 ClientFigures& figures) {
+  std::string page;
+  std::string cookie;
   try {
-    std::string page;
-    std::string cookie;
-    {
-      HttpClient opening(port);
-      page = OpenAdministrationPage(opening);
-      cookie = opening.Cookie();
-    }
+    HttpClient opening(port, address);
+    page = OpenAdministrationPage(opening);
+    cookie = opening.Cookie();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "session failed to open its page: %s\n", e.what());
+    ++figures.Errors;
+  }
+  const Clock::time_point end = line.Ready();
+  if (page.empty()) {
+    return;
+  }
+  try {
     const std::vector<std::string> users = FirstUserRows(page);
     // What the page's script sends: every field of the form, with the event.
     web::testing::TPageModel model;
@@ -248,8 +288,7 @@ void ClickUsers(uint16_t port, Clock::time_point start, Clock::time_point end,
     web::TFormFields fields = model.Fields();
     web::testing::TTestSession::SetField(fields, "IW_Event", "tvUsers");
     // A new connection once all are ready: the first would have passed its idle time.
-    std::this_thread::sleep_until(start);
-    HttpClient client(port);
+    HttpClient client(port, address);
     client.SetCookie(cookie);
     const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (size_t click = 0; Clock::now() < end; ++click) {
@@ -276,6 +315,59 @@ void ClickUsers(uint16_t port, Clock::time_point start, Clock::time_point end,
   }
 }
 
+// The sessions click for settings.Seconds on the demo at `address`:`port`. With the server in
+// this process, its processor time is the process's less the clients'; elsewhere it is not known.
+void MeasureTreeClicks(const Settings& settings, const std::string& address, uint16_t port,
+                       bool serverInProcess) {
+  std::vector<ClientFigures> figures(kClickingSessions);
+  // The sessions sign in and open their pages first; the clicking starts for all at once.
+  StartLine line(kClickingSessions + 1, std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(settings.Seconds)));
+  std::vector<std::thread> clients;
+  for (auto& mine : figures) {
+    clients.emplace_back(ClickUsers, address, port, std::ref(line), std::ref(mine));
+  }
+  line.Ready();
+  const Clock::time_point start = line.Start();
+  const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  for (auto& client : clients) {
+    client.join();
+  }
+  const double processCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  ClientFigures sum = ClientFigures::Sum(figures);
+  const double clicks = static_cast<double>(sum.Latency.Count());
+  std::printf("%10s %10s %8s %8s %7s %8s %12s %12s %14s\n", "clicks", "clicks/s", "p50 ms",
+              "p99 ms", "errors", "B/click", "server cpu s", "client cpu s", "clicks/s/core");
+  std::printf("%10.0f %10.0f %8.3f %8.3f %7ld %8.0f ", clicks, clicks / elapsed,
+              sum.Latency.Percentile(0.5), sum.Latency.Percentile(0.99), sum.Errors,
+              clicks > 0 ? static_cast<double>(sum.Bytes) / clicks : 0);
+  if (!serverInProcess) {
+    std::printf("%12s %12.2f %14s\n", "-", sum.CpuSeconds, "-");
+    return;
+  }
+  const double serverCpu = processCpu - sum.CpuSeconds;
+  std::printf("%12.2f %12.2f %14.0f  (goal: at least 4,000)\n", serverCpu, sum.CpuSeconds,
+              serverCpu > 0 ? clicks / serverCpu : 0);
+}
+
+// Tree clicks on the demo another process serves at `url` (http://HOST:PORT/, such as a proxy in
+// front of several instances), on a store whose administrator has the bench's password.
+void RunTreeClicksAt(const Settings& settings, std::string_view url) {
+  const std::string_view hostPort = url.substr(7, url.find('/', 7) - 7);
+  const size_t colon = hostPort.rfind(':');
+  const int port = colon == std::string_view::npos ? 80 : std::atoi(hostPort.data() + colon + 1);
+  if (port <= 0 || port > 65535) {
+    throw std::runtime_error("the address must be http://HOST:PORT/, not " + std::string(url));
+  }
+  std::printf(
+      "demo at %.*s: %d sessions clicking users in the tree of the administration page for "
+      "%.1f s\n\n",
+      static_cast<int>(url.size()), url.data(), kClickingSessions, settings.Seconds);
+  MeasureTreeClicks(settings, std::string(hostPort.substr(0, colon)), static_cast<uint16_t>(port),
+                    false);
+}
+
 void RunTreeClicks(const Settings& settings, const std::string& dataSet,
                    const std::string& storeDir) {
   const demo::StoreSetup setup = demo::PrepareStore(storeDir, dataSet, demo::bench::kAdminPassword);
@@ -286,31 +378,7 @@ void RunTreeClicks(const Settings& settings, const std::string& dataSet,
       settings.Seconds);
   demo::DemoApplication demo(setup.Path);
   web::HttpServer server(demo.Application(), ServerOptions(settings));
-  std::vector<ClientFigures> figures(kClickingSessions);
-  // The sessions sign in and open their pages first; the clicking starts for all at once.
-  const auto start = Clock::now() + std::chrono::seconds(10);
-  const auto end = start + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(settings.Seconds));
-  std::vector<std::thread> clients;
-  for (auto& mine : figures) {
-    clients.emplace_back(ClickUsers, server.GetPort(), start, end, std::ref(mine));
-  }
-  std::this_thread::sleep_until(start);
-  const double processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-  for (auto& client : clients) {
-    client.join();
-  }
-  const double processCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
-  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  ClientFigures sum = ClientFigures::Sum(figures);
-  const double clicks = static_cast<double>(sum.Latency.Count());
-  const double serverCpu = processCpu - sum.CpuSeconds;
-  std::printf("%10s %10s %8s %8s %7s %8s %12s %12s %14s\n", "clicks", "clicks/s", "p50 ms",
-              "p99 ms", "errors", "B/click", "server cpu s", "client cpu s", "clicks/s/core");
-  std::printf("%10.0f %10.0f %8.3f %8.3f %7ld %8.0f %12.2f %12.2f %14.0f  (goal: at least 4,000)\n",
-              clicks, clicks / elapsed, sum.Latency.Percentile(0.5), sum.Latency.Percentile(0.99),
-              sum.Errors, clicks > 0 ? static_cast<double>(sum.Bytes) / clicks : 0, serverCpu,
-              sum.CpuSeconds, serverCpu > 0 ? clicks / serverCpu : 0);
+  MeasureTreeClicks(settings, "127.0.0.1", server.GetPort(), true);
 }
 
 bool ParseArguments(int argc, char** argv, Settings& settings) {
@@ -326,12 +394,24 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
 
 int main(int argc, char** argv) {
   Settings settings;
-  const bool onDataSet = argc > 1 && std::string_view(argv[1]).substr(0, 2) != "--";
-  if (!ParseArguments(argc - (onDataSet ? 1 : 0), argv + (onDataSet ? 1 : 0), settings)) {
+  const std::string_view target = argc > 1 ? argv[1] : "";
+  const bool onUrl = target.substr(0, 7) == "http://";
+  const bool onDataSet = !onUrl && !target.empty() && target.substr(0, 2) != "--";
+  const int skipped = onUrl || onDataSet ? 1 : 0;
+  if (!ParseArguments(argc - skipped, argv + skipped, settings)) {
     std::fprintf(stderr,
-                 "usage: http_load_bench [DATA_SET_DIR] [--seconds S] [--threads N] [--workers N] "
-                 "[--idle-sessions M]\n");
+                 "usage: http_load_bench [DATA_SET_DIR | http://HOST:PORT/] [--seconds S] "
+                 "[--threads N] [--workers N] [--idle-sessions M]\n");
     return 2;
+  }
+  if (onUrl) {
+    try {
+      RunTreeClicksAt(settings, target);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "http_load_bench: %s\n", e.what());
+      return 1;
+    }
+    return 0;
   }
   std::printf("I/O threads: %d, workers: %d\n", settings.ServerThreads, settings.Workers);
   if (onDataSet) {

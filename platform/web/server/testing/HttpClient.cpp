@@ -160,15 +160,13 @@ bool HttpClient::HungUpWithin(std::chrono::milliseconds timeout) {
 }
 
 WireResponse HttpClient::Get(const std::string& path) {
-  return Exchange("GET " + path + " HTTP/1.1\r\nHost: " + FHost + "\r\n" +
-                  (FCookie.empty() ? "" : "Cookie: " + FCookie + "\r\n") + "\r\n");
+  return Exchange("GET " + path + " HTTP/1.1\r\nHost: " + FHost + "\r\n" + CookieField() + "\r\n");
 }
 
 WireResponse HttpClient::Post(const std::string& path, const TFormFields& fields) {
   const std::string body = EncodeFormUrlEncoded(fields);
   WireResponse answer =
-      Exchange("POST " + path + " HTTP/1.1\r\nHost: " + FHost + "\r\n" +
-               (FCookie.empty() ? "" : "Cookie: " + FCookie + "\r\n") +
+      Exchange("POST " + path + " HTTP/1.1\r\nHost: " + FHost + "\r\n" + CookieField() +
                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\n\r\n" + body);
   if (answer.result_int() == 303) {
@@ -190,14 +188,39 @@ WireResponse HttpClient::Exchange(const std::string& request) {
 }
 
 void HttpClient::KeepCookie(const WireResponse& response) {
-  const auto it = response.find(beast_http::field::set_cookie);
-  if (it == response.end()) {
-    return;
+  const auto [first, last] = response.equal_range(beast_http::field::set_cookie);
+  for (auto field = first; field != last; ++field) {
+    const std::string_view value(field->value().data(), field->value().size());
+    const std::string_view pair = value.substr(0, value.find(';'));
+    const size_t equals = pair.find('=');
+    if (equals == std::string_view::npos) {
+      continue;
+    }
+    const std::string name(pair.substr(0, equals));
+    // An emptied cookie (Max-Age=0) is the server ending the session.
+    if (equals + 1 == pair.size()) {
+      FCookies.erase(name);
+    } else {
+      FCookies[name] = std::string(pair.substr(equals + 1));
+    }
   }
-  const std::string_view value(it->value().data(), it->value().size());
-  const std::string_view pair = value.substr(0, value.find(';'));
-  // An emptied cookie (Max-Age=0) is the server ending the session.
-  FCookie = pair.back() == '=' ? std::string() : std::string(pair);
+}
+
+std::string HttpClient::Cookie() const {
+  std::string header;
+  for (const auto& [name, value] : FCookies) {
+    header += (header.empty() ? "" : "; ") + name + "=" + value;
+  }
+  return header;
+}
+
+void HttpClient::SetCookie(std::string_view cookie) {
+  FCookies = ParseCookieHeader(cookie);
+}
+
+std::string HttpClient::CookieField() const {
+  const std::string cookie = Cookie();
+  return cookie.empty() ? std::string() : "Cookie: " + cookie + "\r\n";
 }
 
 std::string HiddenField(std::string_view html, std::string_view name) {

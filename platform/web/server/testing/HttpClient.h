@@ -1,11 +1,13 @@
 // A blocking HTTP client over one TCP connection, for the server's tests and the load benchmark.
 // It sends raw bytes or simple requests, reads answers with a time limit (parsed with Beast's
-// parser), tells whether the server closed the connection, and keeps the session cookie the
-// server sets. Also the few page fields a post-back needs, read from the page's HTML.
+// parser), tells whether the server closed the connection, and keeps the cookies the server sets
+// (a session's, and a proxy's that pins the client to an instance). Also the few page fields a
+// post-back needs, read from the page's HTML.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,24 +41,27 @@ class HttpClient {
   // client that never reads what the server sends.
   bool HungUpWithin(std::chrono::milliseconds timeout);
 
-  // GET or form POST of `path` with the session cookie, for the host and port connected to;
+  // GET or form POST of `path` with the cookies, for the host and port connected to;
   // raises std::runtime_error without an answer. The cookie follows what the answer sets. A POST
   // answered with a redirect (303, as the page's form without the script is) is followed with a
   // GET, as a browser does.
   WireResponse Get(const std::string& path);
   WireResponse Post(const std::string& path, const TFormFields& fields);
-  // The session cookie ("name=value"); empty before the server set one.
-  const std::string& Cookie() const { return FCookie; }
-  void SetCookie(std::string cookie) { FCookie = std::move(cookie); }
+  // The Cookie field sent ("name=value; ..."); empty before the server set one.
+  std::string Cookie() const;
+  // Replaces the cookies with those of a Cookie field.
+  void SetCookie(std::string_view cookie);
 
  private:
   WireResponse Exchange(const std::string& request);
   void KeepCookie(const WireResponse& response);
+  // "Cookie: ...\r\n", or nothing without cookies.
+  std::string CookieField() const;
 
   int FSocket = -1;
-  std::string FHost;     // the Host field: address and port
-  std::string FPending;  // received bytes not parsed yet
-  std::string FCookie;
+  std::string FHost;                            // the Host field: address and port
+  std::string FPending;                         // received bytes not parsed yet
+  std::map<std::string, std::string> FCookies;  // by name
 };
 
 // The value of the hidden page field `name` (IW_FormId, IW_Seq, IW_Token) in `html`; empty
