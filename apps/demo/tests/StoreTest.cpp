@@ -211,5 +211,33 @@ TEST_P(KindTest, StartsOnOneNewStoreAtOnceCreateItOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindTest, AllKinds(), KindParamName);
 
+struct PasswordRow {
+  const char* Name;
+  const char* Connection;
+};
+
+class ADatabaseWithAPassword : public ::testing::TestWithParam<PasswordRow> {};
+
+TEST_P(ADatabaseWithAPassword, IsRefusedAtStartWithoutShowingIt) {
+  try {
+    PgStorage storage(GetParam().Connection, "");
+    ADD_FAILURE() << "a connection string with a password was taken";
+  } catch (const DemoError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.find("s3cr3t"), std::string::npos) << message;
+    EXPECT_NE(message.find("password file"), std::string::npos) << message;
+    EXPECT_NE(message.find("--database-password-file"), std::string::npos) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ADatabaseWithAPassword,
+    ::testing::Values(PasswordRow{"KeyValue", "host=db.example.org user=demo password=s3cr3t"},
+                      PasswordRow{"Address", "postgresql://demo:s3cr3t@db.example.org/security"},
+                      PasswordRow{
+                          "AddressParameter",
+                          "postgresql://db.example.org/security?user=demo&password=s3cr3t"}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
 }  // namespace
 }  // namespace demo::testing
