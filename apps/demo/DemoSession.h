@@ -5,11 +5,12 @@
 // pool too) and the line that tells what the administration page last did. While the
 // administration page or the form policy designer is shown: the page's six data sets, on a
 // connection of their own, created before the dialog's Execute and freed when that page has ended
-// (the documents form holds them only while it applies its policies); their rows are the shared
-// snapshots of the context's store, caught up at the start of each request. Added and edited users
-// and groups and removed groups reach the trail through the dialog's events; grants, memberships
-// and removed users through the posts and deletes of those data sets, since the dialog changes
-// those without raising events (the Membership page's Remove deletes a user without OnUserDeleted).
+// (the documents form holds them only while it applies its policies); caught up at the start of
+// each request (on SQLite their rows are the shared snapshots of the storage's store). Added and
+// edited users and groups and removed groups reach the trail through the dialog's events; grants,
+// memberships and removed users through the posts and deletes of those data sets, since the
+// dialog changes those without raising events (the Membership page's Remove deletes a user
+// without OnUserDeleted).
 // The application-wide parts (the storage with its pool, the sign-in throttle) live in DemoContext,
 // which outlives every session.
 //
