@@ -32,6 +32,22 @@ std::vector<std::string> PolicyNames(const core::TzylPolicy& policies) {
   return names;
 }
 
+// The names of the policies of `policies` that no node of the policy tree stands for any more. A
+// renamed policy's node still does: its stored row stays, and with it what is granted on it.
+std::vector<std::string> DeletedPolicies(const desktop::TTreeView& tree,
+                                         const core::TzylPolicy& policies) {
+  std::vector<std::string> names;
+  const auto& nodes = tree.GetItems().TopLevel();
+  for (int i = 0; i < policies.GetCount(); ++i) {
+    const core::TzylPolicyItem* policy = policies.GetItem(i);
+    if (std::none_of(nodes.begin(), nodes.end(),
+                     [&](const auto& node) { return node->GetData() == policy; })) {
+      names.push_back(policy->GetPolicyName());
+    }
+  }
+  return names;
+}
+
 }  // namespace
 
 db::TDataSet& RequirePermissionDataSet(const core::TzylFormPolicy& formPolicy) {
@@ -140,6 +156,8 @@ void TzylIWFormPolicyProperty::AddPolicies(desktop::TTreeView& Tree,
     const core::TzylPolicyItem& policy = *Policies.GetItem(i);
     desktop::TTreeNode* node = nodes.Add(nullptr, policy.GetPolicyName());
     coredesign::SetNodeImage(*node, policy.GetPolicyType());
+    // Tells SavePolicies which stored policy the node stands for, however it is renamed.
+    node->SetData(const_cast<core::TzylPolicyItem*>(&policy));
     const rtl::TStringList& names = *policy.GetComponentNames();
     for (int j = 0; j < names.Count(); ++j) {
       // A name the form no longer has is left out, and so dropped at the next save.
@@ -158,7 +176,7 @@ void TzylIWFormPolicyProperty::SavePolicies(const desktop::TTreeView& Tree,
   TDataSetStates states({&RequirePermissionDataSet(formPolicy)});
   states.OpenAll();
   const std::string formName = GetDesigner().GetRoot().GetName();
-  const std::vector<std::string> before = PolicyNames(Policies);
+  const std::vector<std::string> deleted = DeletedPolicies(Tree, Policies);
   Policies.Clear();
   for (const auto& node : Tree.GetItems().TopLevel()) {
     core::TzylPolicyItem& policy = *Policies.Add();
@@ -169,9 +187,9 @@ void TzylIWFormPolicyProperty::SavePolicies(const desktop::TTreeView& Tree,
     }
   }
   formPolicy.RequireManager().GetPermissionBindary()->StorePolicies(Policies, formName);
-  // Deleted in the dialog: without this they would come back when it is opened again.
+  // Without this they would come back when the dialog is opened again.
   const std::vector<std::string> kept = PolicyNames(Policies);
-  for (const std::string& name : before) {
+  for (const std::string& name : deleted) {
     if (std::find(kept.begin(), kept.end(), name) == kept.end()) {
       formPolicy.DeletePolicy(formName, name);
     }

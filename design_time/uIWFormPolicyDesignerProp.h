@@ -47,10 +47,13 @@ class TzylIWFormPolicyProperty : public ide::TPropertyEditor {
   // Lists the designed form's components that publish Enabled, Visible or TabVisible, expands the
   // tree, selects its first node and then sorts every level.
   void AddComponents(desktop::TTreeView& Tree);
-  // A node per policy of `Policies` with the components the designed form still has.
+  // A node per policy of `Policies` with the components the designed form still has; each node's
+  // data is its policy, which SavePolicies reads.
   void AddPolicies(desktop::TTreeView& Tree, const core::TzylPolicy& Policies);
-  // Replaces `Policies` with the policy tree and stores it for the designed form; the stored
-  // policies of the form that the tree no longer holds are deleted.
+  // Replaces `Policies` with the policy tree and stores it for the designed form; the policies of
+  // `Policies` whose nodes were deleted are deleted from the store (unless the tree holds the name
+  // again). A renamed policy is stored under its new name and the old one stays stored, with
+  // what is granted on it.
   void SavePolicies(const desktop::TTreeView& Tree, core::TzylPolicy& Policies);
 
  private:

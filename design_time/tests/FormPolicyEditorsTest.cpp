@@ -445,16 +445,35 @@ TEST_F(FormPolicyEditorsTest, PolicyDeletedInTheDialogStaysDeletedAfterReopening
   core::TzylPermissionBindary& permissions = *FManager->GetPermissionBindary();
   permissions.StorePolicy("Edit", "", "Form1", 0);
   permissions.StorePolicy("View", "", "Form1", 1);
-  permissions.StorePolicy("Old", "", "Form1", 2);
+  permissions.StorePolicy("Again", "", "Form1", 3);
   permissions.StorePolicy("Audit", "", "Form2", 0);
   EXPECT_EQ(RunWith(TPath::Inspector,
-                    {"select tvPolicies Edit", "click btDelPolicy", "select tvPolicies Old",
-                     "type edPolicyName Renamed", "click btRenamePolicy", "click btOK"}),
+                    {"select tvPolicies Edit", "click btDelPolicy", "select tvPolicies Again",
+                     "click btDelPolicy", "type edPolicyName Again", "choose rgPolicyType 0",
+                     "click btAddPolicy", "click btOK"}),
             "");
   EXPECT_EQ(RunWith(TPath::Inspector, {"click btCancel"}), "");
-  EXPECT_EQ(FPresenter->PolicyTrees, std::vector<std::string>{"View:1[] Renamed:2[]"});
+  EXPECT_EQ(FPresenter->PolicyTrees, std::vector<std::string>{"View:1[] Again:0[]"});
   EXPECT_EQ(StoredRows(), (std::vector<std::string>{"Administer|||", "View||1|Form1",
-                                                    "Audit||0|Form2", "Renamed||2|Form1"}));
+                                                    "Again||0|Form1", "Audit||0|Form2"}))
+      << "deleted and added again under its name, a policy is stored as it is now";
+}
+
+TEST_F(FormPolicyEditorsTest, RenamedPolicyKeepsItsStoredRowAndGrants) {
+  FManager->GetPermissionBindary()->StorePolicy("Old", "", "Form1", 2);
+  core::testing::TStoreRows rows(*FManager);
+  rows.AddUser("carol");
+  rows.AddGrantRow("carol", "Old");
+  EXPECT_EQ(RunWith(TPath::Inspector, {"select tvPolicies Old", "type edPolicyName Renamed",
+                                       "click btRenamePolicy", "click btOK"}),
+            "");
+  EXPECT_EQ(StoredRows(),
+            (std::vector<std::string>{"Administer|||", "Old||2|Form1", "Renamed||2|Form1"}));
+  db::TDataSet& grants =
+      core::testing::TStoreRows::Table(*FManager->GetUserBindary()->GetUserPermissions());
+  grants.First();
+  ASSERT_FALSE(grants.GetEof()) << "a rename takes away nothing granted on the old name";
+  EXPECT_EQ(grants.FieldByName("permission")->GetAsString(), "Old");
 }
 
 TEST_F(FormPolicyEditorsTest, PlainPermissionsNameIsRefusedWithNothingWritten) {
