@@ -19,6 +19,7 @@
 #include "apps/demo/DemoApplication.h"
 #include "apps/demo/DemoStore.h"
 #include "apps/demo/tests/TempDir.h"
+#include "apps/demo/tests/TreeItems.h"
 #include "apps/demo/uDemoAccessReview.h"
 #include "apps/demo/uDemoDocuments.h"
 #include "apps/demo/uDemoMain.h"
@@ -291,21 +292,6 @@ TEST_F(Pages, DialogEventsShowTheirLineAndFillTheAuditEscaped) {
   EXPECT_EQ(Browser.Html().find("<b>bob"), std::string::npos);
   EXPECT_EQ(AuditRows(), (std::vector<std::string>{"admin: User edited <b>bob</b>",
                                                    "admin: Group added Auditors"}));
-}
-
-// The index of the item whose key is `key` under a parent whose key is `parent` (none: a root).
-int ItemIndex(const web::TIWTreeView& tree, const std::string& key,
-              const std::string& parent = {}) {
-  for (int i = 0; i < tree.GetItemCount(); ++i) {
-    const web::TIWTreeViewItem& item = *tree.GetItem(i);
-    const std::string_view parentKey =
-        item.GetParent() != nullptr ? web::KeyOf(*item.GetParent()) : std::string_view();
-    if (web::KeyOf(item) == key && parentKey == parent) {
-      return i;
-    }
-  }
-  ADD_FAILURE() << "no item " << parent << "/" << key;
-  return -1;
 }
 
 // Grants, memberships and the Membership page's Remove raise no dialog event: the demo records
