@@ -25,17 +25,54 @@ constexpr const char* kChannel = "dataset_changes";
 // The advisory lock of schema work: the data layer's tracking and a host's LockSchema.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7305521482)";
 
-const char* const kTrackingSchema = R"(
-CREATE TABLE IF NOT EXISTS dataset_versions (table_name text PRIMARY KEY, version bigint NOT NULL);
+// The journal of changed rows, each table's version and the floor below which its journal is no
+// longer whole. One statement trigger per event journals the identities of the rows it changed
+// (both the old and the new one of an update; none, meaning every row, for a truncate), sets the
+// table's version to the last entry's number, drops the table's entries that fell out of the
+// window and announces the table once. The version row is locked first, so that a table's entries
+// are numbered in the order their transactions commit.
+std::string TrackingSchema() {
+  return R"(
+CREATE TABLE IF NOT EXISTS dataset_versions (table_name text PRIMARY KEY, version bigint NOT NULL,
+  floor bigint NOT NULL DEFAULT 0);
+ALTER TABLE dataset_versions ADD COLUMN IF NOT EXISTS floor bigint NOT NULL DEFAULT 0;
 CREATE SEQUENCE IF NOT EXISTS dataset_version_seq;
-CREATE OR REPLACE FUNCTION dataset_track() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE TABLE IF NOT EXISTS dataset_changes (seq bigint PRIMARY KEY, table_name text NOT NULL,
+  row_id bigint);
+CREATE INDEX IF NOT EXISTS dataset_changes_table ON dataset_changes (table_name, seq);
+CREATE OR REPLACE FUNCTION dataset_journal() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+  journalled bigint;
+  last bigint;
+  cut bigint;
+  kept_from bigint;
 BEGIN
-  UPDATE dataset_versions SET version = nextval('dataset_version_seq')
-    WHERE table_name = TG_TABLE_NAME;
+  SELECT floor INTO cut FROM dataset_versions WHERE table_name = TG_TABLE_NAME FOR UPDATE;
+  IF TG_OP = 'TRUNCATE' THEN
+    INSERT INTO dataset_changes VALUES (nextval('dataset_version_seq'), TG_TABLE_NAME, NULL);
+  ELSE
+    EXECUTE format('INSERT INTO dataset_changes SELECT nextval(''dataset_version_seq''), $1, id '
+                   'FROM (SELECT %1$I AS id FROM %2$s) AS changed',
+                   TG_ARGV[0], CASE TG_OP WHEN 'INSERT' THEN 'new_rows' WHEN 'DELETE' THEN 'old_rows'
+                   ELSE format('old_rows UNION SELECT %I FROM new_rows', TG_ARGV[0]) END)
+      USING TG_TABLE_NAME;
+  END IF;
+  GET DIAGNOSTICS journalled = ROW_COUNT;
+  IF journalled = 0 THEN
+    RETURN NULL;
+  END IF;
+  last := currval('dataset_version_seq');
+  kept_from := greatest(cut, last - )" +
+         std::to_string(TPgConnection::kJournalWindow) + R"();
+  -- Only the entries that fell out now: those below the old floor are gone already, and a scan
+  -- from the table's first entry would pass every deleted one the index still holds.
+  DELETE FROM dataset_changes WHERE table_name = TG_TABLE_NAME AND seq > cut AND seq <= kept_from;
+  UPDATE dataset_versions SET version = last, floor = kept_from WHERE table_name = TG_TABLE_NAME;
   PERFORM pg_notify('dataset_changes', TG_TABLE_NAME);
   RETURN NULL;
 END $$;
 )";
+}
 
 // The server's message without its trailing line break.
 std::string Trimmed(const char* message) {
@@ -229,6 +266,7 @@ void TPgConnection::Connect() {
     Disconnect();
     throw;
   }
+  ++FConnects;
 }
 
 void TPgConnection::Disconnect() {
@@ -452,24 +490,73 @@ bool TPgConnection::AwaitAnnouncement(int milliseconds) {
   return announced;
 }
 
+bool TPgConnection::IsTracked(const std::string& quoted) {
+  const TRows rows = Query(
+      "SELECT count(*) FROM pg_trigger WHERE tgrelid = to_regclass(?1) AND tgname IN "
+      "('dataset_journal_insert', 'dataset_journal_update', 'dataset_journal_delete', "
+      "'dataset_journal_truncate')",
+      {quoted});
+  return rows.front().front().AsInteger() == 4;
+}
+
+std::string TPgConnection::IdentityOf(const std::string& table) {
+  const TRows rows = Query(
+      "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?1) AND attnum > 0 AND NOT "
+      "attisdropped AND attidentity <> '' ORDER BY attnum LIMIT 1",
+      {QuoteIdentifier(table)});
+  if (rows.empty()) {
+    RaiseNoIdentity(table);
+  }
+  return rows.front().front().AsString();
+}
+
+std::string TPgConnection::Literal(const std::string& text) {
+  char* escaped = PQescapeLiteral(Usable(), text.c_str(), text.size());
+  if (escaped == nullptr) {
+    throw EDatabaseError("Cannot write a name as text: " + Trimmed(PQerrorMessage(FConnection)));
+  }
+  std::string literal = escaped;
+  PQfreemem(escaped);
+  return literal;
+}
+
+void TPgConnection::RaiseNoIdentity(const std::string& table) {
+  throw EDatabaseError("Table '" + table +
+                       "' has no identity column (bigint GENERATED ALWAYS AS IDENTITY) for its "
+                       "data sets to know its rows by");
+}
+
 void TPgConnection::EnsureTracked(const std::string& table) {
   if (FTracked.count(table) != 0) {
     return;
   }
   const std::string quoted = QuoteIdentifier(table);
-  const bool tracked = !Query(
-                            "SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass(?1) AND "
-                            "tgname = 'dataset_track'",
-                            {quoted})
-                            .empty();
-  if (!tracked) {
+  if (!IsTracked(quoted)) {
     WriteAtomically([&] {
       Run(kSchemaLock);
-      RunScript(kTrackingSchema);
-      Run("INSERT INTO dataset_versions VALUES (?1, 0) ON CONFLICT DO NOTHING", {table});
-      Run("CREATE OR REPLACE TRIGGER dataset_track AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE "
-          "ON " +
-          quoted + " FOR EACH STATEMENT EXECUTE FUNCTION dataset_track()");
+      if (IsTracked(quoted)) {
+        return;  // another connection was first
+      }
+      const std::string identity = Literal(IdentityOf(table));
+      RunScript(TrackingSchema());
+      // What changed before the triggers is in no journal: every reader reads the table anew.
+      Run("INSERT INTO dataset_versions (table_name, version, floor) SELECT ?1, v, v FROM "
+          "nextval('dataset_version_seq') AS v ON CONFLICT (table_name) DO UPDATE SET version = "
+          "EXCLUDED.version, floor = EXCLUDED.floor",
+          {table});
+      std::string triggers = "DROP TRIGGER IF EXISTS dataset_track ON " + quoted + ";";
+      const std::pair<const char*, const char*> events[] = {
+          {"insert", "REFERENCING NEW TABLE AS new_rows"},
+          {"update", "REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows"},
+          {"delete", "REFERENCING OLD TABLE AS old_rows"},
+          {"truncate", ""},
+      };
+      for (const auto& [event, transition] : events) {
+        triggers += std::string("CREATE OR REPLACE TRIGGER dataset_journal_") + event + " AFTER " +
+                    event + " ON " + quoted + " " + transition +
+                    " FOR EACH STATEMENT EXECUTE FUNCTION dataset_journal(" + identity + ");";
+      }
+      RunScript(triggers);
     });
   }
   FTracked.insert(table);
@@ -484,6 +571,29 @@ uint64_t TPgConnection::ReadVersion(const std::string& table, bool lock) {
     throw EDatabaseError("The table " + table + " has lost its change tracking");
   }
   return static_cast<uint64_t>(rows.front().front().AsInteger());
+}
+
+std::optional<std::vector<int64_t>> TPgConnection::ChangedSince(const std::string& table,
+                                                                uint64_t since, uint64_t& current) {
+  const TRows version = Query("SELECT version, floor FROM dataset_versions WHERE table_name = ?1",
+                              {table}, TPreparation::Kept);
+  if (version.empty()) {
+    throw EDatabaseError("The table " + table + " has lost its change tracking");
+  }
+  current = static_cast<uint64_t>(version[0][0].AsInteger());
+  if (since < static_cast<uint64_t>(version[0][1].AsInteger()) || since > current) {
+    return std::nullopt;  // entries since are gone, or the journal started again
+  }
+  std::vector<int64_t> rows;
+  for (const std::vector<Variant>& entry :
+       Query("SELECT DISTINCT row_id FROM dataset_changes WHERE table_name = ?1 AND seq > ?2",
+             {table, static_cast<int64_t>(since)}, TPreparation::Kept)) {
+    if (entry[0].IsNull()) {
+      return std::nullopt;  // truncated
+    }
+    rows.push_back(entry[0].AsInteger());
+  }
+  return rows;
 }
 
 void TPgConnection::NoteVersion(const std::string& table, uint64_t version) {

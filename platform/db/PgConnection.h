@@ -10,11 +10,17 @@
 // inside a host's transaction: that raises, since the transaction's work is gone, until the host
 // rolls it back.
 //
-// Change tracking: the first data set over a table installs a statement trigger that gives the
-// table a new version (a number from one sequence of the database) in `dataset_versions` and
-// announces the table on the channel `dataset_changes`. The connection listens there and drains
-// what arrived, without waiting, at every check; a table's version is read from the server only
-// after an announcement for it, so a check while nothing changed costs no round trip.
+// Change tracking: the first data set over a table installs statement triggers that journal the
+// identity of every row an insert, update or delete changed in `dataset_changes`, give the table a
+// new version (the number of its last entry, from one sequence of the database) in
+// `dataset_versions`, and announce the table on the channel `dataset_changes`, once per statement
+// that changed rows (the server folds a transaction's equal announcements into one). The journal
+// keeps each table's last kJournalWindow entries; `dataset_versions` holds the floor below which
+// a table's entries are gone, so a reader further behind reads the table anew, as after a
+// truncate. The connection listens on the channel and drains what arrived, without waiting, at
+// every check; a table's version is read from the server only after an announcement for it, so
+// a check while nothing changed costs no round trip. A data set that is behind reads the journal
+// since the version it shows and re-reads those rows only (TPgTable).
 //
 // Statements with parameters are written with ?1, ?2, ... as on SQLite (the connection numbers
 // them as PostgreSQL does); parameters the values do not reach are Null. The session works in
@@ -26,6 +32,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -91,6 +98,9 @@ class TPgConnection : public TConnection {
   // A transaction-scoped advisory lock.
   void LockSchema() override;
 
+  // Journal entries kept per table.
+  static constexpr int64_t kJournalWindow = 20000;
+
   // The table's version in `dataset_versions`; tracks the table first when it is not yet tracked.
   // `table` is the name as stored (the quoted form's content).
   uint64_t TableVersion(const std::string& table) override;
@@ -132,8 +142,24 @@ class TPgConnection : public TConnection {
   [[noreturn]] void RaiseLost() const;
   // Reads what the server announced, without waiting.
   void DrainNotifications();
-  // Installs the table's trigger once; `table` is the name as stored.
+  // Installs the table's triggers once; `table` is the name as stored.
   void EnsureTracked(const std::string& table);
+  // Whether the table (`quoted`) has its four journal triggers.
+  bool IsTracked(const std::string& quoted);
+  // The name of the table's identity column; raises when it has none.
+  std::string IdentityOf(const std::string& table);
+  // `text` as an SQL string literal, for a trigger's arguments, which take no parameters.
+  std::string Literal(const std::string& text);
+  [[noreturn]] static void RaiseNoIdentity(const std::string& table);
+  // The identities of the rows of `table` changed after version `since`, and in `current` the
+  // version they lead to, as this connection's transaction sees them; nothing when the journal no
+  // longer holds them all (the table is to be read anew). Inside a transaction only.
+  std::optional<std::vector<int64_t>> ChangedSince(const std::string& table, uint64_t since,
+                                                   uint64_t& current);
+  // How many times the connection was made: a data set whose rows were read under an earlier
+  // one reads its table anew, since what changed while it was away may have been announced to
+  // nobody.
+  uint64_t Connects() const { return FConnects; }
   // The version the server holds now (inside this connection's transaction, as it sees it); with
   // `lock`, the version row stays locked until the transaction ends.
   uint64_t ReadVersion(const std::string& table, bool lock);
@@ -155,6 +181,7 @@ class TPgConnection : public TConnection {
   std::unordered_map<std::string, uint64_t> FVersions;
   // Whether other connections' announcements arrived since AwaitAnnouncement last looked.
   bool FAnnounced = false;
+  uint64_t FConnects = 0;
 };
 
 }  // namespace db

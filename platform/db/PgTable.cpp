@@ -2,6 +2,7 @@
 #include "platform/db/PgTable.h"
 
 #include <limits>
+#include <optional>
 
 #include "platform/db/TableShape.h"
 #include "platform/rtl/ClassBuilder.h"
@@ -61,9 +62,7 @@ void TPgTable::UpdateFieldDefs() {
     }
   }
   if (shape.Identity.empty()) {
-    throw EDatabaseError("Table '" + FTableName +
-                         "' has no identity column (bigint GENERATED ALWAYS AS IDENTITY) for its "
-                         "data sets to know its rows by");
+    TPgConnection::RaiseNoIdentity(FTableName);
   }
   shape.ResultList = shape.Identity;
   for (const std::string& column : shape.Columns) {
@@ -126,6 +125,7 @@ detail::RowSetPtr TPgTable::ReadAll(const detail::RowSetPtr& shown, uint64_t ver
     records.push_back(MakeRow(shown.get(), ReadRecord(rows, row)));
   }
   detail::RowSetPtr next = detail::RowSet::Make(FShape.Types, std::move(records), version);
+  FReadInConnect = RequireConnection().Connects();
   if (shown != nullptr) {
     for (const detail::KeySpec& spec : shown->IndexSpecs()) {
       next = next->WithIndex(spec);
@@ -149,13 +149,51 @@ detail::RowSetPtr TPgTable::LatestRows(const detail::RowSetPtr& shown) {
   if (connection.InTransaction()) {
     return shown;
   }
-  if (connection.TableVersion(FTableName) == shown->Version()) {
+  if (connection.TableVersion(FTableName) == shown->Version() &&
+      FReadInConnect == connection.Connects()) {
     return shown;
   }
   detail::RowSetPtr rows;
-  connection.ReadConsistently(
-      [&] { rows = ReadAll(shown, connection.ReadVersion(FTableName, false)); });
+  connection.ReadConsistently([&] { rows = CaughtUp(shown); });
   return rows;
+}
+
+detail::RowSetPtr TPgTable::CaughtUp(const detail::RowSetPtr& shown) {
+  TPgConnection& connection = RequireConnection();
+  uint64_t current = 0;
+  std::optional<std::vector<int64_t>> changed;
+  if (shown->Version() == kUncommitted) {
+    current = connection.ReadVersion(FTableName, false);
+  } else {
+    changed = connection.ChangedSince(FTableName, shown->Version(), current);
+  }
+  // Read after the first statement, which connects again when the server went away.
+  const bool sameConnection = FReadInConnect == connection.Connects();
+  if (!changed || !sameConnection || changed->size() > shown->Count() / 8 + 64) {
+    return ReadAll(shown, current);
+  }
+  if (changed->empty()) {
+    return shown->With({}, current);
+  }
+  std::string keys = "{";
+  for (const int64_t key : *changed) {
+    keys += (keys.size() == 1 ? "" : ",") + std::to_string(key);
+  }
+  const TRows rows =
+      connection.Query("SELECT " + FShape.ResultList + " FROM " + QuoteIdentifier(FTableName) +
+                           " WHERE " + FShape.Identity + " = ANY (?1::bigint[])",
+                       {keys + "}"}, TPreparation::Kept);
+  std::vector<detail::RowChange> changes;
+  changes.reserve(changed->size());
+  for (const int64_t key : *changed) {
+    changes.push_back({key, nullptr});  // gone, unless read below
+  }
+  for (size_t row = 0; row < rows.size(); ++row) {
+    TRecordData record = ReadRecord(rows, row);
+    const int64_t key = record.StorageKey;
+    changes.push_back({key, MakeRow(shown.get(), std::move(record))});
+  }
+  return shown->With(std::move(changes), current);
 }
 
 uint64_t TPgTable::GetStorageVersion() {
@@ -200,12 +238,12 @@ detail::RowSetPtr TPgTable::Write(const std::string& sql, const std::vector<Vari
     stored = ReadRecord(rows, 0);
     if (hosts) {
       after = kUncommitted;
+    } else if (before != shown->Version()) {
+      next = CaughtUp(shown);  // others wrote since: the rows as this write leaves them
+      after = next->Version();
+      return;
     } else {
       after = connection.ReadVersion(FTableName, false);
-      if (before != shown->Version()) {
-        next = ReadAll(shown, after);  // others wrote since: the rows as this write leaves them
-        return;
-      }
     }
     next =
         shown->With({{stored.StorageKey, deletes ? nullptr : MakeRow(shown.get(), stored)}}, after);

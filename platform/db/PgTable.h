@@ -14,9 +14,12 @@
 //
 // The rows are the data set's own. At each check it compares the version of the rows it shows
 // with its table's (TPgConnection::TableVersion, a round trip only after an announcement) and,
-// when they differ, reads the table anew in one transaction, records keeping their identity.
-// Inside a host's transaction it shows its own posts at once and others' changes after the
-// transaction ends.
+// when they differ, reads in one transaction the journal's rows changed since, and re-reads those
+// rows only by identity: changed ones replace theirs, ones gone are removed, new ones take their
+// place in identity order, records keeping their identity. It reads the whole table instead when
+// the journal no longer reaches back to its rows, when most rows changed, or when the connection
+// was made again since it read them. Inside a host's transaction it shows its own posts at once and
+// others' changes after the transaction ends.
 #pragma once
 
 #include <string>
@@ -55,6 +58,8 @@ class TPgTable : public TConnectedTable<TPgConnection> {
   void UpdateFieldDefs() override;
 
  private:
+  // Inside a transaction: `shown` brought to the table's version as the transaction sees it.
+  detail::RowSetPtr CaughtUp(const detail::RowSetPtr& shown);
   // Every stored row, rows of `shown` keeping their identity, as the version `version`.
   detail::RowSetPtr ReadAll(const detail::RowSetPtr& shown, uint64_t version);
   detail::RowPtr MakeRow(const detail::RowSet* shown, TRecordData data);
@@ -68,6 +73,8 @@ class TPgTable : public TConnectedTable<TPgConnection> {
 
   TShape FShape;
   uint64_t FLastRowId = 0;
+  // The connection's Connects when the whole table was last read.
+  uint64_t FReadInConnect = 0;
 };
 
 }  // namespace db

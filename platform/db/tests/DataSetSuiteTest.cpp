@@ -1,7 +1,7 @@
 // The cursor and the state machine, run over every data-set kind (memory, SQLite, PostgreSQL):
 // every operation in every state with its result or error, walking, lookup, bookmarks, events,
-// listeners and persistence; then, for SQLite, what other writers commit: when it shows, and which
-// of their changes refuse ours.
+// listeners and persistence; then what another connection commits, over SQLite and PostgreSQL,
+// and for SQLite, when other writers' commits show and which of their changes refuse ours.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -740,6 +740,157 @@ TYPED_TEST(DataSetSuite, StorageVersionChangesWithEveryWriteAndNothingElse) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// What another connection to the same database commits, over SQLite and PostgreSQL: seen at the
+// next check, catching up on the changed rows only.
+
+// A second connection to a kind's database, and what the tests make it do.
+template <class Kind>
+struct SecondConnection;
+
+template <>
+struct SecondConnection<SQLiteKind> {
+  static constexpr int64_t kJournalWindow = TSQLiteStore::kJournalWindow;
+  static constexpr const char* kInsertFirst =
+      "INSERT INTO \"People\" (rowid, \"Id\", \"Name\") VALUES (0, 0, 'abe')";
+
+  explicit SecondConnection(SQLiteKind& kind) { Connection.SetDatabaseName(kind.Path()); }
+  // Every commit is seen at the next check.
+  void AwaitSeen() {}
+  // Runs `sql` with the table's journal triggers taken away meanwhile, in one transaction.
+  void BehindTheJournal(const std::string& sql) {
+    Connection.StartTransaction();
+    const TRows triggers = Connection.Query(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'People'");
+    for (const auto& trigger : triggers) {
+      Connection.ExecSQL("DROP TRIGGER " + QuoteIdentifier(trigger[0].AsString()));
+    }
+    Connection.ExecSQL(sql);
+    for (const auto& trigger : triggers) {
+      Connection.ExecSQL(trigger[1].AsString());
+    }
+    Connection.Commit();
+  }
+
+  TSQLiteConnection Connection{nullptr};
+};
+
+template <>
+struct SecondConnection<PgKind> {
+  static constexpr int64_t kJournalWindow = TPgConnection::kJournalWindow;
+  static constexpr const char* kInsertFirst =
+      "INSERT INTO \"People\" (row_id, \"Id\", \"Name\") OVERRIDING SYSTEM VALUE "
+      "VALUES (0, 0, 'abe')";
+
+  explicit SecondConnection(PgKind& kind) : Ours(kind.Connection()) {
+    kind.Database().Configure(Connection);
+  }
+  // A commit is seen at the first check after its announcement arrived.
+  void AwaitSeen() { ASSERT_TRUE(Ours.AwaitAnnouncement(60000)); }
+  void BehindTheJournal(const std::string& sql) { ChangeBehindTheJournal(Connection, sql); }
+
+  TPgConnection& Ours;
+  TPgConnection Connection{nullptr};
+};
+
+template <class Kind>
+class OtherConnections : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Kind::Available()) {
+      GTEST_SKIP() << "no PostgreSQL server: IWSEC_PG is not set";
+    }
+    Data.Open();
+    AddPeople(Data, {{1, "ann"}, {2, "bob"}, {3, "cid"}});
+    Data.Locate("Name", "bob");
+    Other = std::make_unique<SecondConnection<Kind>>(FKind);
+  }
+  // Commits `sql` on the other connection and waits until this one can see it.
+  void Commit(const std::string& sql, const std::vector<Variant>& params = {}) {
+    Other->Connection.ExecSQL(sql, params);
+    Other->AwaitSeen();
+  }
+
+  Kind FKind;
+  TDataSet& Data = FKind.DataSet();
+  std::unique_ptr<SecondConnection<Kind>> Other;
+};
+
+using ConnectedKinds = ::testing::Types<SQLiteKind, PgKind>;
+TYPED_TEST_SUITE(OtherConnections, ConnectedKinds, KindNames);
+
+TYPED_TEST(OtherConnections, InsertsUpdatesAndDeletesShowAtTheNextCheck) {
+  struct Case {
+    const char* change;
+    std::string sql;
+    const char* expected;  // the snapshot after the check
+  };
+  const Case cases[] = {
+      {"insert", "INSERT INTO \"People\" (\"Id\", \"Name\") VALUES (4, 'dan')",
+       "browse 4 @2 bob [ann bob cid dan]"},
+      {"insert before every row", SecondConnection<TypeParam>::kInsertFirst,
+       "browse 4 @3 bob [abe ann bob cid]"},
+      {"update", "UPDATE \"People\" SET \"Name\" = 'cy' WHERE \"Name\" = 'cid'",
+       "browse 3 @2 bob [ann bob cy]"},
+      {"update of the current record", "UPDATE \"People\" SET \"Name\" = 'bo' WHERE \"Id\" = 2",
+       "browse 3 @2 bo [ann bo cid]"},
+      {"delete", "DELETE FROM \"People\" WHERE \"Name\" = 'ann'", "browse 2 @1 bob [bob cid]"},
+      {"delete of the current record", "DELETE FROM \"People\" WHERE \"Name\" = 'bob'",
+       "browse 2 @2 cid [ann cid]"},
+      {"all three in one transaction",
+       "BEGIN; DELETE FROM \"People\" WHERE \"Name\" = 'ann'; UPDATE \"People\" SET \"Name\" = "
+       "'cy' WHERE \"Name\" = 'cid'; INSERT INTO \"People\" (\"Id\", \"Name\") VALUES (4, 'dan'); "
+       "COMMIT",
+       "browse 3 @1 bob [bob cy dan]"},
+      {"a statement that changes nothing", "UPDATE \"People\" SET \"Name\" = 'x' WHERE 1 = 0",
+       "browse 3 @2 bob [ann bob cid]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    TypeParam kind;
+    TDataSet& data = kind.DataSet();
+    data.Open();
+    AddPeople(data, {{1, "ann"}, {2, "bob"}, {3, "cid"}});
+    ASSERT_TRUE(data.Locate("Name", "bob"));
+    SecondConnection<TypeParam> other(kind);
+    other.Connection.ExecSQL(c.sql);
+    EXPECT_EQ(data.GetRecordCount(), 3) << "nothing changes before a check";
+    if (std::string(c.change) != "a statement that changes nothing") {
+      other.AwaitSeen();
+    }
+    data.Refresh();
+    EXPECT_EQ(Snapshot(data), c.expected);
+  }
+}
+
+TYPED_TEST(OtherConnections, OnlyTheJournalledRowsAreReadAgain) {
+  this->Other->BehindTheJournal("UPDATE \"People\" SET \"Name\" = 'unseen' WHERE \"Id\" = 1");
+  this->Commit("UPDATE \"People\" SET \"Name\" = 'cy' WHERE \"Id\" = 3");
+  this->Data.Refresh();
+  EXPECT_EQ(Snapshot(this->Data), "browse 3 @2 bob [ann bob cy]")
+      << "ann's row was not journalled, so it was not read again";
+  this->Commit("UPDATE \"People\" SET \"Active\" = TRUE WHERE \"Id\" = 1");
+  this->Data.Refresh();
+  EXPECT_EQ(Snapshot(this->Data), "browse 3 @2 bob [unseen bob cy]");
+  EXPECT_TRUE(this->Data.Locate("Name", "unseen")) << "the index follows a re-read row";
+}
+
+TYPED_TEST(OtherConnections, TheJournalStaysBoundedAndReadersBehindItReadAnew) {
+  const int64_t window = SecondConnection<TypeParam>::kJournalWindow;
+  this->Commit(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+      "INSERT INTO \"People\" (\"Id\", \"Name\") SELECT 100 + i, 'p' || i FROM n",
+      {window + 100});
+  EXPECT_LE(this->Other->Connection.Query("SELECT count(*) FROM dataset_changes")[0][0].AsInteger(),
+            window);
+  this->Data.Refresh();
+  EXPECT_EQ(this->Data.GetRecordCount(), window + 103);
+  EXPECT_EQ(this->Data.FieldByName("Name")->GetAsString(), "bob");
+  this->Commit("UPDATE \"People\" SET \"Name\" = 'last' WHERE \"Id\" = 100 + ?1", {window + 100});
+  this->Data.Last();
+  EXPECT_EQ(this->Data.FieldByName("Name")->GetAsString(), "last");
+}
+
+// ---------------------------------------------------------------------------------------------
 // What other writers commit. SQLite only: nothing but the data set itself writes a memory table.
 
 // Runs `action` before every delete of the data set it is bound to.
@@ -999,23 +1150,6 @@ TEST(OtherWriters, InsideTheHostsTransactionOwnPostsShowAndARollbackIsUndone) {
   }
   EXPECT_EQ(t.Stored("SELECT Name FROM People ORDER BY rowid"),
             (std::vector<std::string>{"ann", "kept", "cid", "eve"}));
-}
-
-TEST(OtherWriters, TheJournalStaysBoundedAndReadersBehindItReadAnew) {
-  SharedPeople t;
-  t.Other.ExecSQL(
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
-      "INSERT INTO People (Id, Name) SELECT 100 + i, 'p' || i FROM n",
-      {TSQLiteStore::kJournalWindow + 100});
-  EXPECT_LE(std::stoll(t.Stored("SELECT count(*) FROM dataset_changes")[0]),
-            TSQLiteStore::kJournalWindow);
-  t.Data.Refresh();
-  EXPECT_EQ(t.Data.GetRecordCount(), TSQLiteStore::kJournalWindow + 103);
-  EXPECT_EQ(t.Data.FieldByName("Name")->GetAsString(), "bob");
-  t.Other.ExecSQL("UPDATE People SET Name = 'last' WHERE Id = 100 + ?1",
-                  {TSQLiteStore::kJournalWindow + 100});
-  t.Data.Last();
-  EXPECT_EQ(t.Data.FieldByName("Name")->GetAsString(), "last");
 }
 
 // Another process on the same file. It is forked before this process opens the database, as

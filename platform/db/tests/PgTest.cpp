@@ -1,6 +1,7 @@
 // What PostgreSQL adds to the data-set suite: connection strings that must not hold a password,
 // a server that cannot be reached, other connections' commits seen through their announcements,
-// refused concurrent writes, injected faults, and a server connection that is lost.
+// readers the journal cannot bring up to date, refused concurrent writes, injected faults, and a
+// server connection that is lost.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -93,6 +94,58 @@ TEST_F(PgTest, OtherConnectionsCommitsShowAtTheNextCheck) {
   const uint64_t now = Data.GetStorageVersion();
   Data.Refresh();
   EXPECT_EQ(Data.GetStorageVersion(), now) << "nothing changed since";
+}
+
+// Commits on the other connection that the journal cannot bring the data set up to, made after a
+// change behind the journal's back: the data set reads the whole table and shows that one too.
+TEST_F(PgTest, ReadersTheJournalCannotBringUpToDateReadTheTableAnew) {
+  struct Case {
+    const char* title;
+    std::string sql;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a truncate", "TRUNCATE \"People\"", ""},
+      // Few rows, but more entries than the window keeps, each update its own transaction.
+      {"entries beyond the window",
+       "DO $$ BEGIN FOR i IN 1.." + std::to_string(TPgConnection::kJournalWindow + 1) +
+           " LOOP UPDATE \"People\" SET \"Active\" = i % 2 = 0 WHERE \"Name\" = 'cid'; "
+           "COMMIT; END LOOP; END $$",
+       "ann unseen cid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    PgKind kind;
+    kind.DataSet().Open();
+    AddPeople(kind.DataSet(), {{1, "ann"}, {2, "bob"}, {3, "cid"}});
+    TPgConnection other(nullptr);
+    kind.Database().Configure(other);
+    ChangeBehindTheJournal(other,
+                           "UPDATE \"People\" SET \"Name\" = 'unseen' WHERE \"Name\" = 'bob'");
+    other.ExecSQL(c.sql);
+    ASSERT_TRUE(kind.Connection().AwaitAnnouncement(60000));
+    kind.DataSet().Refresh();
+    std::string shown;
+    for (const std::string& name : Names(kind.DataSet())) {
+      shown += (shown.empty() ? "" : " ") + name;
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+TEST_F(PgTest, AfterAReconnectTheTableIsReadAnewAndAnnouncementsArriveAgain) {
+  const Variant pid = Connection.Query("SELECT pg_backend_pid()").at(0).at(0);
+  Other.ExecSQL("SELECT pg_terminate_backend(?1::int, 60000)", {pid});
+  // Made while this connection is away: its announcement reaches nobody.
+  ChangeBehindTheJournal(Other, "UPDATE \"People\" SET \"Name\" = 'unseen' WHERE \"Name\" = 'ann'");
+  Other.ExecSQL("INSERT INTO \"People\" (\"Id\", \"Name\") VALUES (4, 'dan')");
+  Data.Refresh();
+  EXPECT_EQ(Data.FieldByName("Name")->GetAsString(), "bob") << "the cursor follows its record";
+  EXPECT_EQ(Shown(), "unseen bob cid dan") << "read in full";
+  Other.ExecSQL("DELETE FROM \"People\" WHERE \"Name\" = 'cid'");
+  ASSERT_TRUE(Connection.AwaitAnnouncement(60000)) << "listening again";
+  Data.Refresh();
+  EXPECT_EQ(Shown(), "unseen bob dan");
 }
 
 TEST_F(PgTest, AConcurrentChangeRefusesThePostAndKeepsBoth) {

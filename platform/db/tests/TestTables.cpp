@@ -79,6 +79,14 @@ std::vector<std::string> Names(TDataSet& dataSet) {
   return names;
 }
 
+void ChangeBehindTheJournal(TPgConnection& connection, const std::string& sql) {
+  connection.StartTransaction();
+  connection.ExecSQL("ALTER TABLE \"People\" DISABLE TRIGGER USER");
+  connection.ExecSQL(sql);
+  connection.ExecSQL("ALTER TABLE \"People\" ENABLE TRIGGER USER");
+  connection.Commit();
+}
+
 MemKind::MemKind() : FTable(new TMemDataSet(&FOwner)) {
   TFieldDefs& defs = FTable->GetFieldDefs();
   defs.Add("Id", TFieldType::ftInteger);

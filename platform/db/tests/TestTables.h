@@ -51,6 +51,10 @@ void AddPeople(TDataSet& dataSet, const std::vector<Person>& people);
 // The names of all records in data-set order, walking from the first; "-" for Null.
 std::vector<std::string> Names(TDataSet& dataSet);
 
+// Runs `sql` on the people table with its journal triggers off, in one transaction: a change that
+// data sets on other connections hear nothing of.
+void ChangeBehindTheJournal(TPgConnection& connection, const std::string& sql);
+
 class MemKind {
  public:
   MemKind();
