@@ -152,13 +152,13 @@ std::vector<std::string> TSqlCommittedStore::PermissionsOf(const std::string& us
 }
 
 std::optional<uint64_t> TSqlCommittedStore::GrantsVersion() {
-  db::TConnection& connection = Connection();
-  // Each table's version only grows, so their sum changes whenever one of them does.
-  uint64_t version = 0;
+  // Each table's version only grows, so their sum changes whenever one of them does. As
+  // committed now: a revoke through another machine holds at this machine's next check.
+  std::vector<std::string> tables;
   for (const TzylBindary* grants : GrantTablesOf(FManager)) {
-    version += connection.TableVersion(FTables.at(grants));
+    tables.push_back(FTables.at(grants));
   }
-  return version;
+  return Connection().CommittedVersions(tables);
 }
 
 void TSqlCommittedStore::ForEachAccessPath(TAccessOf of, const std::string& name,

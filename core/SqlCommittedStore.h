@@ -2,9 +2,11 @@
 // question one statement on a connection, under the table names it is given and the
 // column names the manager's bindaries hold at the time of the question. The answers are the
 // database's as committed (and as the connection's own open transaction, if any, left it); the
-// data sets bound to the manager are never read or moved. The grants' version is the sum of the
-// data layer's versions of the two grant tables and the memberships, which costs next to nothing
-// while nothing was committed.
+// data sets bound to the manager are never read or moved, so a user removed or a grant revoked
+// through another machine of a shared store holds at the next question. The grants' version is
+// the sum of the data layer's committed versions of the two grant tables and the memberships
+// (TConnection::CommittedVersions): next to nothing on SQLite while nothing was committed, one
+// round trip on PostgreSQL.
 #pragma once
 
 #include <map>

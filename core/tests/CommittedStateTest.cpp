@@ -15,36 +15,48 @@ namespace {
 const char* const kNewPassword = "Bq5t-Wz9k-6dPm";
 const char* const kNewerPassword = "Vx7q-mountain-42";
 
-// Another session on the same store file: its own connection, data sets and manager.
+// Another session on the same store: its own connection, data sets and manager; for a store on
+// PostgreSQL, as another machine's would be.
 struct OtherSession {
-  explicit OtherSession(const std::filesystem::path& path) {
-    Connection->SetDatabaseName(path.string());
-    BindDefaultStore(*Manager, *Connection, Owner);
+  explicit OtherSession(const SQLiteStore& store) {
+    auto* connection = new db::TSQLiteConnection(&Owner);
+    connection->SetDatabaseName(store.Path.string());
+    BindDefaultStore(*Manager, *connection, Owner);
+  }
+  explicit OtherSession(const PgStore& store) {
+    if (PgStore::Available()) {
+      auto* connection = new db::TPgConnection(&Owner);
+      store.Database.Configure(*connection);
+      BindDefaultStore(*Manager, *connection, Owner);
+    }
   }
   TStoreRows Rows() { return TStoreRows(*Manager); }
 
   rtl::TComponent Owner{nullptr};
-  db::TSQLiteConnection* Connection = new db::TSQLiteConnection(&Owner);
   TzylSecurityManager* Manager = new TzylSecurityManager(&Owner);
 };
 
-class TwoSessions : public StoreTest<SQLiteStore> {
+// alice, who holds Read herself and Write as a member of Staff, and another session.
+template <class Store>
+class TwoSessionsOn : public StoreTest<Store> {
  protected:
-  void SetUp() override {
-    Rows().AddUser("alice", kGoodPassword);
-    Rows().AddGroup("Staff");
-    Rows().AddPermission("Read");
-    Rows().AddPermission("Write");
-    ASSERT_TRUE(Manager().GetUserBindary()->GetUserPermissions()->AddPermission("alice", "Read"));
+  void Prepare() override {
+    this->Rows().AddUser("alice", kGoodPassword);
+    this->Rows().AddGroup("Staff");
+    this->Rows().AddPermission("Read");
+    this->Rows().AddPermission("Write");
+    TzylSecurityManager& manager = this->Manager();
+    ASSERT_TRUE(manager.GetUserBindary()->GetUserPermissions()->AddPermission("alice", "Read"));
+    ASSERT_TRUE(manager.GetGroupBindary()->GetGroupPermissions()->AddPermission("Staff", "Write"));
     ASSERT_TRUE(
-        Manager().GetGroupBindary()->GetGroupPermissions()->AddPermission("Staff", "Write"));
-    ASSERT_TRUE(
-        Manager().GetGroupBindary()->GetGroupMembershipBindary()->AddMember("alice", "Staff"));
+        manager.GetGroupBindary()->GetGroupMembershipBindary()->AddMember("alice", "Staff"));
   }
   db::TDataSet& Table(TzylBindary& bindary) { return TStoreRows::Table(bindary); }
 
-  OtherSession Other{FStore.Path};
+  OtherSession Other{this->FStore};
 };
+
+using TwoSessions = TwoSessionsOn<SQLiteStore>;
 
 TEST_F(TwoSessions, APendingEditInAPageDataSetNeitherCountsNorIsDisturbed) {
   db::TDataSet& users = Table(*Manager().GetUserBindary());
@@ -150,6 +162,85 @@ TEST_F(TwoSessions, ASignInIsCountedInTheStore) {
   const db::TDataSet& users = *Other.Manager->GetUserBindary()->GetDataSet();
   EXPECT_EQ(users.FieldByName("access_count")->GetAsInteger(), 2);
   EXPECT_EQ(users.FieldByName("last_access")->GetAsDateTime(), rtl::Date());
+}
+
+// A store that several machines share: what one commits holds at the other's next check, without
+// waiting for the announcement of the change.
+template <class Store>
+using AnotherMachine = TwoSessionsOn<Store>;
+using SharedStores = ::testing::Types<SQLiteStore, PgStore>;
+TYPED_TEST_SUITE(AnotherMachine, SharedStores, StoreKindNames);
+
+TYPED_TEST(AnotherMachine, ItsChangesHoldAtTheNextCheck) {
+  TzylSecurityManager& manager = this->Manager();
+  TzylSecurityManager& other = *this->Other.Manager;
+  // What the demo's session check asks at the start of each request.
+  const auto sessionHolds = [&] { return manager.CommittedStore().IsEnabledUser("alice"); };
+  struct Step {
+    const char* change;
+    std::function<void()> commit;  // through the other machine
+    std::function<bool()> check;   // on this one
+    bool expected;
+  };
+  const Step steps[] = {
+      {"a user grant revoked",
+       [&] { other.GetUserBindary()->GetUserPermissions()->RemovePermission("alice", "Read"); },
+       [&] { return manager.HasPermission("Read"); }, false},
+      {"granted again",
+       [&] { other.GetUserBindary()->GetUserPermissions()->AddPermission("alice", "Read"); },
+       [&] { return manager.HasPermission("Read"); }, true},
+      {"a membership removed",
+       [&] {
+         other.GetGroupBindary()->GetGroupMembershipBindary()->RemoveMember("alice", "Staff");
+       },
+       [&] { return manager.HasPermission("Write"); }, false},
+      {"the user disabled",
+       [&] {
+         ASSERT_TRUE(other.GetUserBindary()->LocateKey("alice"));
+         db::TDataSet& users = *other.GetUserBindary()->GetDataSet();
+         users.Edit();
+         users.FieldByName("enabled")->SetAsBoolean(false);
+         users.Post();
+       },
+       sessionHolds, false},
+      {"the user removed",
+       [&] {
+         ASSERT_TRUE(other.GetUserBindary()->LocateKey("alice"));
+         other.GetUserBindary()->GetDataSet()->Delete();
+       },
+       [&] { return manager.CommittedStore().FindUser("alice").has_value(); }, false},
+  };
+  ASSERT_TRUE(manager.Login("alice", kGoodPassword));
+  ASSERT_TRUE(manager.HasPermission("Read") && manager.HasPermission("Write") && sessionHolds());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.commit();
+    EXPECT_EQ(step.check(), step.expected);
+  }
+  EXPECT_FALSE(manager.HasPermission("Read")) << "the removed user's grants went with it";
+}
+
+// On PostgreSQL each of these asks the server: another machine's commit may not have been
+// announced yet.
+using PgChecks = TwoSessionsOn<PgStore>;
+
+TEST_F(PgChecks, SignInPermissionAndSessionChecksEachAskTheServer) {
+  db::TPgConnection& connection = *FStore.Connection;
+  const std::pair<const char*, std::function<void()>> checks[] = {
+      {"permission check", [&] { Manager().HasPermission("Read"); }},
+      {"the same permission check again", [&] { Manager().HasPermission("Read"); }},
+      {"session check", [&] { Manager().CommittedStore().IsEnabledUser("alice"); }},
+      {"sign-in", [&] { Manager().Login("alice", kGoodPassword); }},  // last: it signs out first
+  };
+  ASSERT_TRUE(Manager().Login("alice", kGoodPassword));
+  ASSERT_TRUE(Manager().HasPermission("Read"));
+  for (const auto& [check, run] : checks) {
+    SCOPED_TRACE(check);
+    connection.FailNthCall(1);
+    EXPECT_NE(Outcome(run), "done") << "the injected fault of its call to the server";
+    EXPECT_TRUE(connection.FaultFired());
+    connection.FailNthCall(0);
+  }
 }
 
 // A store in memory has no other state than its data sets: a question that needs one holding a

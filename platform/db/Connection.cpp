@@ -56,6 +56,14 @@ void TConnection::CatchUp() {
   }
 }
 
+uint64_t TConnection::CommittedVersions(const std::vector<std::string>& tables) {
+  uint64_t sum = 0;
+  for (const std::string& table : tables) {
+    sum += TableVersion(table);
+  }
+  return sum;
+}
+
 void TConnection::FailNthCall(int n) {
   FFaultCountdown = std::max(n, 0);
   FFaultFired = false;

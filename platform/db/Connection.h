@@ -82,6 +82,9 @@ class TConnection : public rtl::TComponent {
   void CatchUp();
   // A number that changes with every committed change of `table` (TDataSet::GetStorageVersion).
   virtual uint64_t TableVersion(const std::string& table) = 0;
+  // The sum of the tables' versions as committed at this moment, for a check that must see a
+  // commit of another machine at once; TableVersion's sum where every commit is seen at once.
+  virtual uint64_t CommittedVersions(const std::vector<std::string>& tables);
 
   virtual bool TableExists(const std::string& table) = 0;
   // The column definition, with a comma after it, that gives a new table the row identity its

@@ -596,6 +596,24 @@ std::optional<std::vector<int64_t>> TPgConnection::ChangedSince(const std::strin
   return rows;
 }
 
+uint64_t TPgConnection::CommittedVersions(const std::vector<std::string>& tables) {
+  if (tables.empty()) {
+    return 0;
+  }
+  std::string list;
+  std::vector<Variant> names;
+  for (const std::string& table : tables) {
+    EnsureTracked(table);
+    names.emplace_back(table);
+    list += (list.empty() ? "?" : ", ?") + std::to_string(names.size());
+  }
+  const TRows sum =
+      Query("SELECT COALESCE(sum(version), 0)::bigint FROM dataset_versions WHERE table_name IN (" +
+                list + ")",
+            names, TPreparation::Kept);
+  return static_cast<uint64_t>(sum.front().front().AsInteger());
+}
+
 void TPgConnection::NoteVersion(const std::string& table, uint64_t version) {
   FVersions[table] = version;
 }
