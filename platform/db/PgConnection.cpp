@@ -573,27 +573,14 @@ uint64_t TPgConnection::ReadVersion(const std::string& table, bool lock) {
   return static_cast<uint64_t>(rows.front().front().AsInteger());
 }
 
-std::optional<std::vector<int64_t>> TPgConnection::ChangedSince(const std::string& table,
-                                                                uint64_t since, uint64_t& current) {
-  const TRows version = Query("SELECT version, floor FROM dataset_versions WHERE table_name = ?1",
-                              {table}, TPreparation::Kept);
-  if (version.empty()) {
-    throw EDatabaseError("The table " + table + " has lost its change tracking");
-  }
-  current = static_cast<uint64_t>(version[0][0].AsInteger());
-  if (since < static_cast<uint64_t>(version[0][1].AsInteger()) || since > current) {
-    return std::nullopt;  // entries since are gone, or the journal started again
-  }
-  std::vector<int64_t> rows;
-  for (const std::vector<Variant>& entry :
-       Query("SELECT DISTINCT row_id FROM dataset_changes WHERE table_name = ?1 AND seq > ?2",
-             {table, static_cast<int64_t>(since)}, TPreparation::Kept)) {
-    if (entry[0].IsNull()) {
-      return std::nullopt;  // truncated
-    }
-    rows.push_back(entry[0].AsInteger());
-  }
-  return rows;
+std::string TPgConnection::JournalQuery(const std::string& table, const std::string& identity,
+                                        const std::string& columns) {
+  return "WITH v AS (SELECT version, floor FROM dataset_versions WHERE table_name = ?1), "
+         "c AS (SELECT row_id, TRUE AS journalled FROM dataset_changes WHERE table_name = ?1 AND "
+         "seq > ?2 AND ?2 >= (SELECT floor FROM v) GROUP BY row_id) "
+         "SELECT v.version, v.floor, c.journalled, c.row_id, " +
+         columns + " FROM v LEFT JOIN c ON TRUE LEFT JOIN " + QuoteIdentifier(table) +
+         " AS t ON t." + identity + " = c.row_id";
 }
 
 uint64_t TPgConnection::CommittedVersions(const std::vector<std::string>& tables) {

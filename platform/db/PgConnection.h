@@ -153,11 +153,13 @@ class TPgConnection : public TConnection {
   // `text` as an SQL string literal, for a trigger's arguments, which take no parameters.
   std::string Literal(const std::string& text);
   [[noreturn]] static void RaiseNoIdentity(const std::string& table);
-  // The identities of the rows of `table` changed after version `since`, and in `current` the
-  // version they lead to, as this connection's transaction sees them; nothing when the journal no
-  // longer holds them all (the table is to be read anew). Inside a transaction only.
-  std::optional<std::vector<int64_t>> ChangedSince(const std::string& table, uint64_t since,
-                                                   uint64_t& current);
+  // A catch-up of `table` in one statement, so in one snapshot. With ?1 the table's name and ?2
+  // the version a reader holds, each row gives the table's version, its journal's floor, whether
+  // entries follow since (Null: none), the identity of a row journalled since (Null with an entry:
+  // a truncate, every row), and then `columns`, of the table as "t", of that row (Null: gone).
+  // `identity` is the identity column, quoted.
+  static std::string JournalQuery(const std::string& table, const std::string& identity,
+                                  const std::string& columns);
   // How many times the connection was made: a data set whose rows were read under an earlier
   // one reads its table anew, since what changed while it was away may have been announced to
   // nobody.

@@ -2,7 +2,6 @@
 #include "platform/db/PgTable.h"
 
 #include <limits>
-#include <optional>
 
 #include "platform/db/TableShape.h"
 #include "platform/rtl/ClassBuilder.h"
@@ -15,6 +14,9 @@ using rtl::Variant;
 // The version of rows that hold posts of a host's transaction not yet committed: no table has it,
 // so the next check after the transaction reads the table anew.
 constexpr uint64_t kUncommitted = std::numeric_limits<uint64_t>::max();
+
+// The columns of a journal catch-up's rows before the record's (TPgConnection::JournalQuery).
+constexpr size_t kJournalColumns = 4;
 
 // "12:30:00.123456" as "12:30:00.123": the fields hold milliseconds.
 std::string WithMilliseconds(std::string text) {
@@ -65,8 +67,10 @@ void TPgTable::UpdateFieldDefs() {
     TPgConnection::RaiseNoIdentity(FTableName);
   }
   shape.ResultList = shape.Identity;
+  shape.JoinedList = "t." + shape.Identity;
   for (const std::string& column : shape.Columns) {
     shape.ResultList += ", " + QuoteIdentifier(column);
+    shape.JoinedList += ", t." + QuoteIdentifier(column);
   }
   TFieldDefs& defs = GetFieldDefs();
   defs.Clear();
@@ -76,12 +80,11 @@ void TPgTable::UpdateFieldDefs() {
   FShape = std::move(shape);
 }
 
-TRecordData TPgTable::ReadRecord(const TRows& rows, size_t row) const {
-  const std::vector<Variant>& values = rows[row];
+TRecordData TPgTable::ReadRecord(const std::vector<Variant>& values, size_t from) const {
   TRecordData record;
-  record.StorageKey = values[0].AsInteger();
+  record.StorageKey = values[from].AsInteger();
   for (size_t field = 0; field < FShape.Types.size(); ++field) {
-    const Variant& value = values[field + 1];
+    const Variant& value = values[from + field + 1];
     const TFieldType type = FShape.Types[field];
     if (value.IsNull()) {
       record.Values.push_back(value);
@@ -122,7 +125,7 @@ detail::RowSetPtr TPgTable::ReadAll(const detail::RowSetPtr& shown, uint64_t ver
   std::vector<detail::RowPtr> records;
   records.reserve(rows.size());
   for (size_t row = 0; row < rows.size(); ++row) {
-    records.push_back(MakeRow(shown.get(), ReadRecord(rows, row)));
+    records.push_back(MakeRow(shown.get(), ReadRecord(rows[row])));
   }
   detail::RowSetPtr next = detail::RowSet::Make(FShape.Types, std::move(records), version);
   FReadInConnect = RequireConnection().Connects();
@@ -153,45 +156,48 @@ detail::RowSetPtr TPgTable::LatestRows(const detail::RowSetPtr& shown) {
       FReadInConnect == connection.Connects()) {
     return shown;
   }
-  detail::RowSetPtr rows;
-  connection.ReadConsistently([&] { rows = CaughtUp(shown); });
-  return rows;
+  return CaughtUp(shown);
 }
 
 detail::RowSetPtr TPgTable::CaughtUp(const detail::RowSetPtr& shown) {
   TPgConnection& connection = RequireConnection();
-  uint64_t current = 0;
-  std::optional<std::vector<int64_t>> changed;
-  if (shown->Version() == kUncommitted) {
-    current = connection.ReadVersion(FTableName, false);
-  } else {
-    changed = connection.ChangedSince(FTableName, shown->Version(), current);
+  if (shown->Version() != kUncommitted) {
+    const TRows rows = connection.Query(
+        TPgConnection::JournalQuery(FTableName, FShape.Identity, FShape.JoinedList),
+        {FTableName, static_cast<int64_t>(shown->Version())}, TPreparation::Kept);
+    // Checked after the statement, which connects again when the server went away.
+    if (rows.empty()) {
+      throw EDatabaseError("The table " + FTableName + " has lost its change tracking");
+    }
+    if (FReadInConnect == connection.Connects()) {
+      if (detail::RowSetPtr next = Journalled(shown, rows)) {
+        return next;
+      }
+    }
   }
-  // Read after the first statement, which connects again when the server went away.
-  const bool sameConnection = FReadInConnect == connection.Connects();
-  if (!changed || !sameConnection || changed->size() > shown->Count() / 8 + 64) {
-    return ReadAll(shown, current);
+  detail::RowSetPtr rows;
+  connection.ReadConsistently(
+      [&] { rows = ReadAll(shown, connection.ReadVersion(FTableName, false)); });
+  return rows;
+}
+
+detail::RowSetPtr TPgTable::Journalled(const detail::RowSetPtr& shown, const TRows& rows) {
+  const auto current = static_cast<uint64_t>(rows[0][0].AsInteger());
+  const auto floor = static_cast<uint64_t>(rows[0][1].AsInteger());
+  if (shown->Version() < floor || shown->Version() > current) {
+    return nullptr;  // entries since are gone, or the journal started again
   }
-  if (changed->empty()) {
-    return shown->With({}, current);
-  }
-  std::string keys = "{";
-  for (const int64_t key : *changed) {
-    keys += (keys.size() == 1 ? "" : ",") + std::to_string(key);
-  }
-  const TRows rows =
-      connection.Query("SELECT " + FShape.ResultList + " FROM " + QuoteIdentifier(FTableName) +
-                           " WHERE " + FShape.Identity + " = ANY (?1::bigint[])",
-                       {keys + "}"}, TPreparation::Kept);
   std::vector<detail::RowChange> changes;
-  changes.reserve(changed->size());
-  for (const int64_t key : *changed) {
-    changes.push_back({key, nullptr});  // gone, unless read below
-  }
-  for (size_t row = 0; row < rows.size(); ++row) {
-    TRecordData record = ReadRecord(rows, row);
-    const int64_t key = record.StorageKey;
-    changes.push_back({key, MakeRow(shown.get(), std::move(record))});
+  for (const std::vector<Variant>& row : rows) {
+    if (row[2].IsNull()) {
+      break;  // nothing journalled since
+    }
+    if (row[3].IsNull()) {
+      return nullptr;  // truncated
+    }
+    const int64_t key = row[3].AsInteger();
+    changes.push_back(
+        {key, row[4].IsNull() ? nullptr : MakeRow(shown.get(), ReadRecord(row, kJournalColumns))});
   }
   return shown->With(std::move(changes), current);
 }
@@ -208,7 +214,7 @@ void TPgTable::CheckUnchanged(const TRecordData& expected, const std::vector<int
   if (rows.empty()) {
     throw EDatabaseError(kRecordChanged);
   }
-  const TRecordData stored = ReadRecord(rows, 0);
+  const TRecordData stored = ReadRecord(rows.front());
   for (const int field : compared) {
     const auto index = static_cast<size_t>(field);
     if (!(stored.Values[index] == expected.Values[index])) {
@@ -235,7 +241,7 @@ detail::RowSetPtr TPgTable::Write(const std::string& sql, const std::vector<Vari
     if (rows.empty()) {
       throw EDatabaseError(kRecordChanged);
     }
-    stored = ReadRecord(rows, 0);
+    stored = ReadRecord(rows.front());
     if (hosts) {
       after = kUncommitted;
     } else if (before != shown->Version()) {

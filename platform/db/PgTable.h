@@ -46,6 +46,7 @@ class TPgTable : public TConnectedTable<TPgConnection> {
     std::vector<std::string> Columns;
     std::vector<TFieldType> Types;
     std::string ResultList;  // identity and every column, quoted
+    std::string JoinedList;  // the same, of the table as "t"
   };
 
  protected:
@@ -58,12 +59,16 @@ class TPgTable : public TConnectedTable<TPgConnection> {
   void UpdateFieldDefs() override;
 
  private:
-  // Inside a transaction: `shown` brought to the table's version as the transaction sees it.
+  // `shown` brought to the table's version (as a transaction of the connection sees it).
   detail::RowSetPtr CaughtUp(const detail::RowSetPtr& shown);
+  // `shown` with the rows of a journal catch-up applied; null when the journal cannot tell them
+  // all.
+  detail::RowSetPtr Journalled(const detail::RowSetPtr& shown, const TRows& rows);
   // Every stored row, rows of `shown` keeping their identity, as the version `version`.
   detail::RowSetPtr ReadAll(const detail::RowSetPtr& shown, uint64_t version);
   detail::RowPtr MakeRow(const detail::RowSet* shown, TRecordData data);
-  TRecordData ReadRecord(const TRows& rows, size_t row) const;
+  // The record whose identity is values[from], its fields following.
+  TRecordData ReadRecord(const std::vector<rtl::Variant>& values, size_t from = 0) const;
   std::vector<rtl::Variant> StorageValues(const TRecordData& record,
                                           const std::vector<int>& fields) const;
   void CheckUnchanged(const TRecordData& expected, const std::vector<int>& compared);
