@@ -137,13 +137,14 @@ std::vector<std::string> TSqlCommittedStore::PermissionsOf(const std::string& us
   TzylGroupMembershipBindary& members = *FManager.GetGroupBindary()->GetGroupMembershipBindary();
   TzylGroupAccessBindary& groupGrants = *FManager.GetGroupBindary()->GetGroupPermissions();
   // Both halves search an index on the user name; the second then the group grants' on the group.
+  // Kept: the first check after any change of the grants asks it again.
   const db::TRows rows = Connection().Query(
       "SELECT " + Q(grants.GetPermissionField()) + " FROM " + Table(grants) + " WHERE " +
           Q(grants.GetUserNameField()) + " = ?1 UNION SELECT g." +
           Q(groupGrants.GetPermissionField()) + " FROM " + Table(members) + " AS m JOIN " +
           Table(groupGrants) + " AS g ON g." + Q(groupGrants.GetGroupNameField()) + " = m." +
           Q(members.GetGroupNameField()) + " WHERE m." + Q(members.GetUserNameField()) + " = ?1",
-      {user});
+      {user}, db::TPreparation::Kept);
   std::vector<std::string> permissions;
   for (const std::vector<rtl::Variant>& row : rows) {
     permissions.push_back(row[0].AsString());
