@@ -7,8 +7,9 @@
 // of the L bench set's user grants; `db_bench DATA_SET_DIR` reads its user_grants.csv, otherwise
 // rows of that shape are made up): what each candidate way of noticing a commit costs when
 // nothing changed, what the data set's own check costs, and how long catching up takes after
-// another connection changed one row, a row of another table, or every row. Last, the memory of
-// the rows a store shares, of each data set and session over them, and of a newer version.
+// another connection changed one row, a row of another table, or every row. Then the memory of
+// the rows a store shares, of each data set and session over them, and of a newer version. Last,
+// the same figures on PostgreSQL when IWSEC_PG names a server (scripts/with-postgres starts one).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -16,13 +17,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
+#include "platform/db/PgTable.h"
 #include "platform/db/SQLiteTable.h"
 #include "platform/db/SqlStatement.h"
+#include "platform/db/testing/PgDatabase.h"
 
 namespace {
 
@@ -74,6 +78,17 @@ const std::string& LargeStore() {
   return path;
 }
 
+// Walks every user reading three fields, as a page listing them does.
+void ScanUsers(db::TDataSet& table) {
+  size_t seen = 0;
+  for (table.First(); !table.GetEof(); table.Next()) {
+    seen += table.FieldByName("UserName")->GetAsString().size();
+    seen += table.FieldByName("Enabled")->GetAsBoolean() ? 1 : 0;
+    benchmark::DoNotOptimize(table.FieldByName("Created")->GetAsDateTime());
+  }
+  benchmark::DoNotOptimize(seen);
+}
+
 void OpenAndScan(benchmark::State& state) {
   const std::string& path = LargeStore();
   for (auto _ : state) {
@@ -83,13 +98,7 @@ void OpenAndScan(benchmark::State& state) {
     table.SetConnection(&connection);
     table.SetTableName("Users");
     table.Open();
-    size_t seen = 0;
-    for (table.First(); !table.GetEof(); table.Next()) {
-      seen += table.FieldByName("UserName")->GetAsString().size();
-      seen += table.FieldByName("Enabled")->GetAsBoolean() ? 1 : 0;
-      benchmark::DoNotOptimize(table.FieldByName("Created")->GetAsDateTime());
-    }
-    benchmark::DoNotOptimize(seen);
+    ScanUsers(table);
   }
   state.counters["rows"] = kRows;
 }
@@ -162,6 +171,17 @@ double BareInsertSeconds(const std::string& path) {
   return elapsed.count();
 }
 
+// Appends kAppends users through the data set, each post its own transaction.
+void AppendUsers(db::TDataSet& table) {
+  for (int i = 0; i < kAppends; ++i) {
+    table.Append();
+    table.FieldByName("UserName")->SetAsString("user" + std::to_string(i));
+    table.FieldByName("FullName")->SetAsString("Full Name " + std::to_string(i));
+    table.FieldByName("Enabled")->SetAsBoolean(true);
+    table.Post();
+  }
+}
+
 double DataSetAppendSeconds(const std::string& path) {
   RemoveDatabase(path);
   db::TSQLiteConnection connection(nullptr);
@@ -172,13 +192,7 @@ double DataSetAppendSeconds(const std::string& path) {
   table.SetTableName("Users");
   table.Open();
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kAppends; ++i) {
-    table.Append();
-    table.FieldByName("UserName")->SetAsString("user" + std::to_string(i));
-    table.FieldByName("FullName")->SetAsString("Full Name " + std::to_string(i));
-    table.FieldByName("Enabled")->SetAsBoolean(true);
-    table.Post();
-  }
+  AppendUsers(table);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   return elapsed.count();
 }
@@ -450,6 +464,196 @@ void SharedRowsMemory(benchmark::State& state) {
 }
 BENCHMARK(SharedRowsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------------------------
+// The same on PostgreSQL, in a database of the bench's own on the server IWSEC_PG names: open and
+// scan, locate, durable appends beside the connection's own insert loop, the check while nothing
+// changed, and catching up after another connection changed one grant (a journal read and one
+// row), a row of another table (nothing read), or every grant (the table read anew). The grants
+// are the made-up 100,000 of the same shape.
+
+db::testing::PgDatabase& PgBench() {
+  static db::testing::PgDatabase database;
+  return database;
+}
+
+// The users and grants tables, with their row identities, built once.
+void PgTables() {
+  static const bool built = [] {
+    db::TPgConnection connection(nullptr);
+    PgBench().Configure(connection);
+    connection.ExecSQL(
+        "CREATE TABLE \"Users\" (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+        "\"UserName\" text NOT NULL, \"FullName\" text, \"Enabled\" boolean, \"Created\" date);"
+        "CREATE TABLE appended (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+        "\"UserName\" text NOT NULL, \"FullName\" text, \"Enabled\" boolean, \"Created\" date);"
+        "CREATE TABLE user_grants (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+        "username text NOT NULL, permission text NOT NULL);"
+        "CREATE TABLE users (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+        "username text NOT NULL, access_count integer);"
+        "INSERT INTO users (username, access_count) VALUES ('admin', 0)");
+    connection.ExecSQL(
+        "INSERT INTO \"Users\" (\"UserName\", \"FullName\", \"Enabled\", \"Created\") "
+        "SELECT 'user' || i, 'Full Name ' || i, i % 2 = 1, DATE '2020-01-01' + i % 1000 "
+        "FROM generate_series(1, ?1) AS i",
+        {kRows});
+    connection.ExecSQL(
+        "INSERT INTO user_grants (username, permission) SELECT 'user' || i / 5, "
+        "'perm' || i % 5000 FROM generate_series(0, ?1 - 1) AS i",
+        {kGrants});
+    connection.ExecSQL("VACUUM ANALYZE");
+    return true;
+  }();
+  (void)built;
+}
+
+// A data set over `table` on a connection of its own.
+struct PgReader {
+  explicit PgReader(const char* table) {
+    PgTables();
+    PgBench().Configure(Connection);
+    Table.SetConnection(&Connection);
+    Table.SetTableName(table);
+    Table.Open();
+  }
+  db::TPgConnection Connection{nullptr};
+  db::TPgTable Table{nullptr};
+};
+
+void PgOpenAndScan(benchmark::State& state) {
+  PgTables();
+  for (auto _ : state) {
+    db::TPgConnection connection(nullptr);
+    PgBench().Configure(connection);
+    db::TPgTable table(nullptr);
+    table.SetConnection(&connection);
+    table.SetTableName("Users");
+    table.Open();
+    ScanUsers(table);
+  }
+  state.counters["rows"] = kRows;
+}
+
+void PgLocateKey(benchmark::State& state) {
+  PgReader reader("Users");
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int> pick(1, kRows);
+  std::vector<rtl::Variant> keys;
+  for (int i = 0; i < 4096; ++i) {
+    keys.emplace_back("user" + std::to_string(pick(random)));
+  }
+  reader.Table.Locate("UserName", keys[0]);  // the first one builds the index
+  size_t next = 0;
+  for (auto _ : state) {
+    if (!reader.Table.Locate("UserName", keys[next++ % keys.size()])) {
+      state.SkipWithError("a key was not found");
+      break;
+    }
+  }
+}
+
+// The data set's appends, each its own transaction, beside the same inserts as bare statements of
+// the connection. Durable as far as the server is: under scripts/with-postgres it runs with fsync
+// off.
+void PgAppendDurable(benchmark::State& state) {
+  PgReader reader("appended");
+  db::TPgTable& table = reader.Table;
+  double bare = 0;
+  double dataSet = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    AppendUsers(table);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(seconds.count());
+    dataSet += seconds.count();
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kAppends; ++i) {
+      reader.Connection.ExecSQL(
+          "INSERT INTO appended (\"UserName\", \"FullName\", \"Enabled\") VALUES (?1, ?2, ?3)",
+          {"user" + std::to_string(i), "Full Name " + std::to_string(i), true});
+    }
+    bare += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["rows"] = kAppends;
+  state.counters["bare_ms"] = benchmark::Counter(bare * 1000.0, benchmark::Counter::kAvgIterations);
+  state.counters["ratio_to_bare"] = dataSet / bare;
+}
+
+void PgFreshnessCheckUnchanged(benchmark::State& state) {
+  PgReader reader("user_grants");
+  for (auto _ : state) {
+    reader.Table.Refresh();
+  }
+  state.counters["rows"] = reader.Table.GetRecordCount();
+}
+
+// Times the grants data set's Refresh once the announcement of each `change` has arrived.
+template <class Change>
+void PgTimeCatchUp(benchmark::State& state, Change change) {
+  PgReader reader("user_grants");
+  reader.Connection.TableVersion("users");  // tracked, as a store's users are
+  db::TPgConnection writer(nullptr);
+  PgBench().Configure(writer);
+  int64_t round = 0;
+  for (auto _ : state) {
+    change(writer, ++round);
+    if (!reader.Connection.AwaitAnnouncement(60000)) {
+      state.SkipWithError("no announcement arrived");
+      break;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    reader.Table.Refresh();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+  }
+  state.counters["rows"] = reader.Table.GetRecordCount();
+}
+
+void PgCatchUpOneChangedRow(benchmark::State& state) {
+  PgTimeCatchUp(state, [](db::TPgConnection& writer, int64_t round) {
+    writer.ExecSQL("UPDATE user_grants SET permission = ?1 WHERE id = ?2",
+                   {"perm" + std::to_string(round), round % kGrants + 1});
+  });
+}
+
+void PgCatchUpOtherTableChanged(benchmark::State& state) {
+  PgTimeCatchUp(state, [](db::TPgConnection& writer, int64_t) {
+    writer.ExecSQL("UPDATE users SET access_count = access_count + 1");
+  });
+}
+
+void PgCatchUpWholeTableChanged(benchmark::State& state) {
+  PgTimeCatchUp(state, [](db::TPgConnection& writer, int64_t round) {
+    writer.ExecSQL("UPDATE user_grants SET permission = permission || ?1",
+                   {std::to_string(round % 10)});
+  });
+}
+
+void RegisterPgBenchmarks() {
+  if (!db::testing::PgDatabase::Available()) {
+    std::printf("PostgreSQL: skipped, IWSEC_PG names no server (see scripts/with-postgres)\n");
+    return;
+  }
+  benchmark::RegisterBenchmark("PgOpenAndScan", PgOpenAndScan)
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(2.0);
+  benchmark::RegisterBenchmark("PgLocateKey", PgLocateKey)->Unit(benchmark::kNanosecond);
+  benchmark::RegisterBenchmark("PgAppendDurable", PgAppendDurable)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(3);
+  benchmark::RegisterBenchmark("PgFreshnessCheckUnchanged", PgFreshnessCheckUnchanged);
+  benchmark::RegisterBenchmark("PgCatchUpOneChangedRow", PgCatchUpOneChangedRow)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("PgCatchUpOtherTableChanged", PgCatchUpOtherTableChanged)
+      ->UseManualTime()
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("PgCatchUpWholeTableChanged", PgCatchUpWholeTableChanged)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(5);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -457,6 +661,7 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     DataSetDir() = argv[1];
   }
+  RegisterPgBenchmarks();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
