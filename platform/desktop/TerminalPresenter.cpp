@@ -1,11 +1,11 @@
 // The terminal presenter: key decoding, the keys' effects on a form, and drawing on a terminal.
 #include "platform/desktop/TerminalPresenter.h"
 
-#include <algorithm>
-
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -238,25 +238,52 @@ TTerminalPresenter::TTerminalPresenter(int input, int output) : FInput(input), F
 
 void TTerminalPresenter::Show(TForm& form, bool first) {
   if (first) {
-    FFocus = InitialFocus(form, FocusOrder(form));
-    FPending.clear();
+    if (FShown.empty()) {
+      FPending.clear();  // typed for a form that has closed; a dialog takes what was typed ahead
+    }
+    FShown.push_back({&form, InitialFocus(form, FocusOrder(form))});
   }
   Draw(form);
 }
 
+int& TTerminalPresenter::FocusOf(const TForm& form) {
+  while (!FShown.empty() && FShown.back().Form != &form) {
+    FShown.pop_back();
+  }
+  if (FShown.empty()) {
+    FShown.push_back({&form, InitialFocus(form, FocusOrder(form))});
+  }
+  return FShown.back().Focus;
+}
+
+void TTerminalPresenter::Closed(const TForm& form) {
+  FocusOf(form);
+  FShown.pop_back();
+}
+
+int TTerminalPresenter::DrawingColumns() const {
+  constexpr int kOffATerminal = 80;
+  winsize size{};
+  const int width = ioctl(FOutput, TIOCGWINSZ, &size) == 0 && size.ws_col > 0
+                        ? static_cast<int>(size.ws_col)
+                        : kOffATerminal;
+  return std::max(1, width - 2);
+}
+
 void TTerminalPresenter::Draw(const TForm& form) {
   const std::vector<TControl*> order = FocusOrder(form);
+  const int focus = FocusOf(form);
   const TControl* focused =
-      order.empty() ? nullptr : order[static_cast<size_t>(FFocus) % order.size()];
+      order.empty() ? nullptr : order[static_cast<size_t>(focus) % order.size()];
   std::string screen = "\x1b[H\x1b[2J";
-  for (const std::string& line : DrawForm(form, focused)) {
+  for (const std::string& line : DrawForm(form, focused, DrawingColumns())) {
     screen += line + "\r\n";
   }
   screen += "Tab: next  Enter: press  Esc: close\r\n";
   WriteAll(FOutput, screen);
 }
 
-void TTerminalPresenter::DeliverInput(TForm& form) {
+TKeyPress TTerminalPresenter::NextKey(const TForm& form) {
   const TCharacterMode mode(FInput);
   while (FPending.empty()) {
     char buffer[64];
@@ -272,7 +299,22 @@ void TTerminalPresenter::DeliverInput(TForm& form) {
   }
   const TKeyPress key = FPending.front();
   FPending.erase(FPending.begin());
-  FFocus = ApplyKey(form, FFocus, key);
+  return key;
+}
+
+void TTerminalPresenter::DeliverInput(TForm& form) {
+  try {
+    const TKeyPress key = NextKey(form);
+    // A click may show a dialog, which pushes a focus of its own above this form's.
+    const int focus = ApplyKey(form, FocusOf(form), key);
+    FocusOf(form) = focus;
+    if (form.GetModalResult() != mrNone) {
+      Closed(form);
+    }
+  } catch (...) {
+    Closed(form);  // ShowModal ends with the error
+    throw;
+  }
 }
 
 }  // namespace desktop

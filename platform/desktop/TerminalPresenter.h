@@ -4,6 +4,8 @@
 // the default button; Esc clicks the cancel button, or closes the form with mrCancel as a window's
 // close box does; Up and Down choose in a radio group and move the selection in a tree view, whose
 // Right and Left expand and collapse; typed characters and Backspace edit the focused edit.
+// Each shown form keeps its own focus, so a dialog opened from a form gives the form's back when
+// it closes. The drawing fits the terminal's width, wrapping what does not fit.
 #pragma once
 
 #include <string>
@@ -43,10 +45,23 @@ class TTerminalPresenter : public TPresenter {
 
  private:
   void Draw(const TForm& form);
+  // The focus of `form`, the innermost form still shown: those shown from it have closed.
+  int& FocusOf(const TForm& form);
+  // Forgets the focus of `form`, which has closed, and of the dialogs shown from it.
+  void Closed(const TForm& form);
+  // The next key typed; raises when the terminal has closed.
+  TKeyPress NextKey(const TForm& form);
+  // The columns inside the frame: the terminal's width less two, or 78 off a terminal.
+  int DrawingColumns() const;
+
+  struct TShown {
+    const TForm* Form;
+    int Focus;
+  };
 
   int FInput;
   int FOutput;
-  int FFocus = 0;
+  std::vector<TShown> FShown;  // the forms being shown, innermost last
   std::vector<TKeyPress> FPending;
 };
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The designer host in a real terminal (tmux): open the about box from the manager's Version
-# property and press Enter on its OK button; give the sample form's connection the sample store,
-# open the permissions dialog from the manager's verb, grant a permission with the keys, close it
-# with Esc, and see the form marked modified; make a form policy with a component in the form
+# property, see its links whole and press Enter on its OK button; give the sample form's
+# connection the sample store, open the permissions dialog from the manager's verb, grant a
+# permission with the keys, close it with Esc, and see the form marked modified; make a form policy with a component in the form
 # policy's dialog and find it there again through the Policies property.
 set -euo pipefail
 designer="$1"
@@ -36,6 +36,8 @@ await "designer>"
 tmux -S "$socket" send-keys -t designer "dialog SecurityManager1 Version" Enter
 await "Varnik IW Security Dialogs 2.4.2.2"
 await ">[ OK ]"
+await "<https://varnik.example.com/iwsecurity>"
+await "<support@varnik.example.com>"
 tmux -S "$socket" send-keys -t designer Enter
 await "DocumentsForm has no changes"
 

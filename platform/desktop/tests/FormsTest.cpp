@@ -225,12 +225,13 @@ TEST_F(FormsTest, DrawsTheShownControlsOnTheGrid) {
   EXPECT_TRUE(link->GetFont()->GetUnderline());
   EXPECT_EQ(link->GetFont()->GetColor(), clBlue);
   form->Control<TButton>("btCancel").SetVisible(false);
+  // The link runs past the form's edge: the grid widens for it.
   const std::vector<std::string> expected = {
-      "+- Choose ---------------------+", "| [Ann               ] <example|",
-      "|                              |", "| Kind                         |",
-      "|  (*) first                   |", "|  ( ) second                  |",
-      "|                              |", "|>[ OK ]                       |",
-      "|                              |", "+------------------------------+",
+      "+- Choose --------------------------+", "| [Ann               ] <example.org>|",
+      "|                                   |", "| Kind                              |",
+      "|  (*) first                        |", "|  ( ) second                       |",
+      "|                                   |", "|>[ OK ]                            |",
+      "|                                   |", "+-----------------------------------+",
   };
   EXPECT_EQ(DrawForm(*form, form->DefaultButton()), expected);
 }
@@ -290,6 +291,67 @@ TEST_F(FormsTest, TreeRowsStayInsideTheirBox) {
   EXPECT_EQ(DrawForm(form, nullptr),
             (std::vector<std::string>{"+-  -----------------+", "|- short  beside     |",
                                       "|    much            |", "+--------------------+"}));
+}
+
+TEST_F(FormsTest, TextTooWideWrapsOntoAddedRowsWithinTheWidth) {
+  struct Row {
+    const char* Name;
+    const char* Caption;
+    int MaxColumns;
+    std::vector<std::string> Drawing;
+  };
+  const char* const kWords = "Visit the maker on the Web at any time";
+  const Row rows[] = {
+      {"unbounded: the grid widens to the text",
+       kWords,
+       1000,
+       {"+- Choose ---------------------------------------+",
+        "| [                  ]                           |",
+        "|        <Visit the maker on the Web at any time>|",
+        "| Kind                                           |",
+        "|  (*) first                                     |",
+        "|  ( ) second                                    |",
+        "|                                                |",
+        "| [ OK ]     [ Cancel ]                          |",
+        "|                                                |",
+        "+------------------------------------------------+"}},
+      {"bounded: the text wraps at a blank onto a row added below it",
+       kWords,
+       40,
+       {"+- Choose -------------------------------+", "| [                  ]                   |",
+        "|        <Visit the maker on the Web at  |", "|        any time>                       |",
+        "| Kind                                   |", "|  (*) first                             |",
+        "|  ( ) second                            |", "|                                        |",
+        "| [ OK ]     [ Cancel ]                  |", "|                                        |",
+        "+----------------------------------------+"}},
+      {"narrower than the form: the form's width, controls in their places",
+       kWords,
+       12,
+       {"+- Choose ---------------------+", "| [                  ]         |",
+        "|        <Visit the maker on   |", "|        the Web at any time>  |",
+        "| Kind                         |", "|  (*) first                   |",
+        "|  ( ) second                  |", "|                              |",
+        "| [ OK ]     [ Cancel ]        |", "|                              |",
+        "+------------------------------+"}},
+      {"no blank: the text breaks where the room ends",
+       "https://varnik.example.com/iwsecurity",
+       30,
+       {"+- Choose ---------------------+", "| [                  ]         |",
+        "|        <https://varnik.exampl|", "|        e.com/iwsecurity>     |",
+        "| Kind                         |", "|  (*) first                   |",
+        "|  ( ) second                  |", "|                              |",
+        "| [ OK ]     [ Cancel ]        |", "|                              |",
+        "+------------------------------+"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const auto form = MakeForm();
+    auto* link = new TLinkLabel(form.get());
+    link->SetCaption(row.Caption);
+    link->SetLeft(64);
+    link->SetTop(16);
+    EXPECT_EQ(DrawForm(*form, nullptr, row.MaxColumns), row.Drawing);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
-// The terminal presenter's keys: decoding what a terminal sends, and each key's effect on a form
-// (focus order, Enter, Esc, editing, choosing, moving in a tree).
+// The terminal presenter's keys: decoding what a terminal sends, each key's effect on a form
+// (focus order, Enter, Esc, editing, choosing, moving in a tree), and a dialog opened from a form
+// giving the form its focus back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/desktop/TerminalPresenter.h"
 #include "platform/desktop/TreeView.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace desktop {
 namespace {
@@ -176,6 +180,68 @@ TEST_F(KeysTest, ArrowsMoveOverTheShownRowsOfATree) {
   EXPECT_EQ(FTree->GetSelected(), FChild);
   Press(2, {kDown, kDown});
   EXPECT_EQ(FTree->GetSelected(), FLast);
+}
+
+// A form whose Open button shows a dialog with OK as its default button; Done closes the form.
+class TOuterForm : public TForm {
+ public:
+  explicit TOuterForm(rtl::TComponent* owner) : TForm(owner) {
+    FOpen->SetOnClick(rtl::TNotifyEvent(this, &TOuterForm::OpenClick));
+    FDone->SetModalResult(mrOk);
+  }
+  void OpenClick(rtl::TObject*) {
+    TForm dialog(nullptr);
+    auto* ok = new TButton(&dialog);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    Opened += dialog.ShowModal() == mrOk ? 1 : 0;
+  }
+  int Opened = 0;
+
+ private:
+  TEdit* FName = new TEdit(this);
+  TButton* FOpen = new TButton(this);
+  TButton* FDone = new TButton(this);
+};
+
+// Keys written ahead into a pipe, the drawing thrown away.
+class TerminalPresenterTest : public ::testing::Test {
+ protected:
+  TerminalPresenterTest() {
+    EXPECT_EQ(pipe(FKeys), 0);
+    FDrawing = open("/dev/null", O_WRONLY);
+  }
+  ~TerminalPresenterTest() override {
+    close(FKeys[0]);
+    close(FDrawing);
+  }
+  void Type(std::string_view keys) {
+    ASSERT_EQ(write(FKeys[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    close(FKeys[1]);
+  }
+
+  int FKeys[2] = {-1, -1};
+  int FDrawing = -1;
+};
+
+TEST_F(TerminalPresenterTest, ADialogGivesTheFormItsFocusBack) {
+  TOuterForm form(nullptr);
+  // Tab to Open, open and close the dialog twice with Enter, then Tab to Done and press it: the
+  // second Enter on the form reaches Open only if the dialog left the form's focus alone.
+  Type("\t\r\r\r\r\t\r");
+  TTerminalPresenter presenter(FKeys[0], FDrawing);
+  const TPresenterScope scope(presenter);
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(form.Opened, 2);
+}
+
+TEST_F(TerminalPresenterTest, TheTerminalClosingEndsTheFormWithAnError) {
+  TOuterForm form(nullptr);
+  Type("\t\r");  // the dialog is shown, and no key comes for it
+  TTerminalPresenter presenter(FKeys[0], FDrawing);
+  const TPresenterScope scope(presenter);
+  EXPECT_THROW(form.ShowModal(), rtl::Exception);
+  EXPECT_FALSE(form.IsShowing());
 }
 
 }  // namespace
