@@ -237,13 +237,24 @@ void TDemoAccessReviewForm::btApplyClick(rtl::TObject* /*Sender*/) {
 
 void TDemoAccessReviewForm::btExportClick(rtl::TObject* /*Sender*/) {
   RequireAdministrator();
-  std::string csv;
-  const size_t lines =
-      core::WriteAccessReviewCsv(Store(), [&csv](std::string_view piece) { csv += piece; });
   TDemoSession& data = DemoSessionOf(GetSession());
-  data.Audit().Append(data.Manager().GetCurrentUser(), kReviewExported,
-                      std::string(kReviewFileName) + " (" + std::to_string(lines) + " lines)");
-  GetSession().AnswerWithAttachment(kReviewFileName, "text/csv; charset=utf-8", std::move(csv));
+  core::TCommittedStore& store = Store();
+  // Written as it is sent, since at large stores the file runs to tens of megabytes; the session
+  // is locked meanwhile, so its store and audit trail are there until it is done.
+  GetSession().AnswerWithAttachment(
+      kReviewFileName, "text/csv; charset=utf-8", [&data, &store](const web::TBodyWriter& write) {
+        const std::string by = data.Manager().GetCurrentUser();
+        size_t lines = 0;
+        try {
+          lines = core::WriteAccessReviewCsv(store, write);
+        } catch (...) {
+          data.Audit().Append(by, kReviewExported, std::string(kReviewFileName) + " (cut off)");
+          throw;
+        }
+        data.Audit().Append(
+            by, kReviewExported,
+            std::string(kReviewFileName) + " (" + std::to_string(lines) + " lines)");
+      });
 }
 
 void TDemoAccessReviewForm::btPreviewClick(rtl::TObject* /*Sender*/) {

@@ -93,7 +93,17 @@ void CompressForClient(const Request& request, Response& response) {
     return;
   }
   response.SetHeader("Vary", "Accept-Encoding");
-  if (response.Body.size() > kCompressAbove && AcceptsGzip(request.Header("Accept-Encoding"))) {
+  if (!AcceptsGzip(request.Header("Accept-Encoding"))) {
+    return;
+  }
+  if (response.Producer) {
+    response.Producer = [produce = std::move(response.Producer)](const TBodyWriter& write) {
+      TGzipWriter gzip(write);
+      produce([&gzip](std::string_view piece) { gzip.Write(piece); });
+      gzip.Finish();
+    };
+    response.SetHeader("Content-Encoding", "gzip");
+  } else if (response.Body.size() > kCompressAbove) {
     response.Body = Gzip(response.Body);
     response.SetHeader("Content-Encoding", "gzip");
   }
@@ -227,6 +237,15 @@ Response WebApplication::HandleSessionRequest(const Request& request) {
     response = PlainResponse(500, e.what());
   }
   FinishRequest(*session, created, response);
+  if (response.Producer) {
+    // The file is written once this request's lock is let go; the session is kept and locked
+    // again for it, so that nothing else of it runs while its data are read.
+    response.Producer = [session,
+                         produce = std::move(response.Producer)](const TBodyWriter& write) {
+      std::lock_guard again(session->Lock());
+      produce(write);
+    };
+  }
   return response;
 }
 

@@ -42,6 +42,14 @@ int WindowBits(size_t size) {
   return bits;
 }
 
+// 16 more window bits ask for the gzip wrapper.
+void StartGzip(z_stream& stream, int level, int bits) {
+  if (deflateInit2(&stream, level, Z_DEFLATED, bits + 16, std::max(1, bits - 7),
+                   Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw EWebError("The answer could not be compressed");
+  }
+}
+
 }  // namespace
 
 bool AcceptsGzip(std::string_view acceptEncoding) {
@@ -75,12 +83,7 @@ bool IsCompressible(std::string_view contentType) {
 
 std::string Gzip(std::string_view data, int level) {
   z_stream stream{};
-  const int bits = WindowBits(data.size());
-  // 16 more window bits ask for the gzip wrapper.
-  if (deflateInit2(&stream, level, Z_DEFLATED, bits + 16, std::max(1, bits - 7),
-                   Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw EWebError("The answer could not be compressed");
-  }
+  StartGzip(stream, level, WindowBits(data.size()));
   const std::unique_ptr<z_stream, int (*)(z_streamp)> end(&stream, deflateEnd);
   std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
   stream.next_in = reinterpret_cast<const Bytef*>(data.data());
@@ -92,6 +95,46 @@ std::string Gzip(std::string_view data, int level) {
   }
   out.resize(stream.total_out);
   return out;
+}
+
+struct TGzipWriter::TState {
+  z_stream Stream{};
+  TState() { StartGzip(Stream, kAnswerCompressionLevel, 15); }
+  ~TState() { deflateEnd(&Stream); }
+  TState(const TState&) = delete;
+  TState& operator=(const TState&) = delete;
+};
+
+TGzipWriter::TGzipWriter(TBodyWriter out) : FOut(std::move(out)), FState(new TState) {}
+
+TGzipWriter::~TGzipWriter() = default;
+
+void TGzipWriter::Write(std::string_view piece) {
+  Deflate(piece, Z_NO_FLUSH);
+}
+
+void TGzipWriter::Finish() {
+  Deflate({}, Z_FINISH);
+}
+
+void TGzipWriter::Deflate(std::string_view piece, int flush) {
+  constexpr size_t kOutPiece = 32 * 1024;
+  z_stream& stream = FState->Stream;
+  stream.next_in = reinterpret_cast<const Bytef*>(piece.data());
+  stream.avail_in = static_cast<uInt>(piece.size());
+  std::string out(kOutPiece, '\0');
+  int status = Z_OK;
+  do {
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    status = deflate(&stream, flush);
+    if (status == Z_STREAM_ERROR) {
+      throw EWebError("The answer could not be compressed");
+    }
+    if (const size_t made = out.size() - stream.avail_out; made > 0) {
+      FOut(std::string_view(out.data(), made));
+    }
+  } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
 }
 
 }  // namespace web

@@ -3,8 +3,11 @@
 // are compressed already and travel as they are.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/web/Request.h"
 
 namespace web {
 
@@ -24,5 +27,25 @@ bool IsCompressible(std::string_view contentType);
 
 // `data` as a gzip member at `level` (0 to 9). Raises EWebError when zlib fails.
 std::string Gzip(std::string_view data, int level = kAnswerCompressionLevel);
+
+// gzip as a body is written: what it compresses goes to `out` in pieces of up to 32 KB, so an
+// answer of any length takes the same memory. Finish ends the gzip member.
+class TGzipWriter {
+ public:
+  explicit TGzipWriter(TBodyWriter out);
+  ~TGzipWriter();
+  TGzipWriter(const TGzipWriter&) = delete;
+  TGzipWriter& operator=(const TGzipWriter&) = delete;
+
+  void Write(std::string_view piece);
+  void Finish();
+
+ private:
+  struct TState;
+  void Deflate(std::string_view piece, int flush);
+
+  TBodyWriter FOut;
+  std::unique_ptr<TState> FState;  // zlib's, kept out of this header
+};
 
 }  // namespace web

@@ -88,6 +88,12 @@ std::string_view Request::Cookie(const std::string& name) const {
   return it == Cookies.end() ? std::string_view() : std::string_view(it->second);
 }
 
+void CollectBody(Response& response) {
+  if (TBodyProducer producer = std::exchange(response.Producer, nullptr)) {
+    producer([&response](std::string_view piece) { response.Body += piece; });
+  }
+}
+
 std::string_view Response::Header(std::string_view name) const {
   return FindHeader(Headers, name);
 }

@@ -3,6 +3,7 @@
 // application/x-www-form-urlencoded bodies, which post-backs use.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,10 +51,21 @@ const char* RefusalName(Refusal refusal);
 // A request of that method and path (and body), as tests and benchmarks send them.
 Request MakeRequest(std::string method, std::string path, std::string body = {});
 
+// Takes the next piece of an answer's body; raises when the client has gone, which ends the
+// producer.
+using TBodyWriter = std::function<void(std::string_view)>;
+// Writes an answer's body piece by piece, as it is sent.
+using TBodyProducer = std::function<void(const TBodyWriter&)>;
+
 struct Response {
   int Status = 200;
   THeaderList Headers;
   std::string Body;
+  // When set, the body is what it writes (Body stays empty), sent while it writes it, so that an
+  // answer too big to hold whole takes little memory; it travels without Content-Length, chunked
+  // to HTTP/1.1 clients. A producer that raises cuts the answer off, so that the client sees it
+  // incomplete rather than a shorter file.
+  TBodyProducer Producer;
   // For logs and tests; not sent to the browser.
   Refusal Refused = Refusal::None;
   // The id of the session that answered (after a new id, the new one); empty when none did.
@@ -63,6 +75,10 @@ struct Response {
   // Replaces the header of that name or adds it.
   void SetHeader(const std::string& name, std::string value);
 };
+
+// Runs the producer of `response`, when it has one, into its Body: for callers that take answers
+// whole.
+void CollectBody(Response& response);
 
 // Decodes a form body or query string ('+' is a blank, %XX a byte); nullopt when a '%' is not
 // followed by two hexadecimal digits.

@@ -250,8 +250,7 @@ Response Session::HandlePost(std::string_view body, TRoute route) {
   return SeeThePage();
 }
 
-void Session::AnswerWithAttachment(std::string fileName, std::string contentType,
-                                   std::string body) {
+Response Session::AttachmentAnswer(const std::string& fileName, std::string contentType) {
   const bool plain = !fileName.empty() && std::all_of(fileName.begin(), fileName.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' || c == '_';
   });
@@ -263,7 +262,20 @@ void Session::AnswerWithAttachment(std::string fileName, std::string contentType
   response.SetHeader("Content-Type", std::move(contentType));
   response.SetHeader("Content-Disposition", "attachment; filename=\"" + fileName + "\"");
   response.SetHeader("Cache-Control", "no-store");
+  return response;
+}
+
+void Session::AnswerWithAttachment(std::string fileName, std::string contentType,
+                                   std::string body) {
+  Response response = AttachmentAnswer(fileName, std::move(contentType));
   response.Body = std::move(body);
+  FAttachment = std::move(response);
+}
+
+void Session::AnswerWithAttachment(std::string fileName, std::string contentType,
+                                   TBodyProducer producer) {
+  Response response = AttachmentAnswer(fileName, std::move(contentType));
+  response.Producer = std::move(producer);
   FAttachment = std::move(response);
 }
 

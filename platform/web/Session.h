@@ -99,6 +99,10 @@ class Session {
   // `fileName` is what the browser offers to save it as: letters, digits, '.', '-' and '_'
   // only, or EWebError is raised.
   void AnswerWithAttachment(std::string fileName, std::string contentType, std::string body);
+  // The same, for a file too big to hold whole: `producer` writes it as it is sent, after the
+  // handler has returned, with the session's lock held again, so nothing else of the session
+  // runs meanwhile. An error it raises cuts the download off.
+  void AnswerWithAttachment(std::string fileName, std::string contentType, TBodyProducer producer);
 
   // Framework (WebApplication), with the session's lock held.
   std::mutex& Lock() { return FLock; }
@@ -174,6 +178,9 @@ class Session {
   // The attachment an event's handler gave, when it gave one and raised nothing; it is taken
   // either way.
   std::optional<Response> TakeAttachment(const std::string& message);
+  // An answer that offers a file of that name to save; raises EWebError for a name that is not
+  // plain.
+  static Response AttachmentAnswer(const std::string& fileName, std::string contentType);
 
   WebApplication& FApplication;
   std::string FId;

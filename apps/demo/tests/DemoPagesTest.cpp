@@ -7,7 +7,10 @@
 // (but not the session in which the user changed it), and the other session's changes never let a
 // stale page write for a user that is gone.
 #include <gtest/gtest.h>
+
 #include <sodium.h>
+#include <fstream>
+#include <iterator>
 
 #include <algorithm>
 #include <cstring>
@@ -886,6 +889,14 @@ TEST_F(AccessReviewPage, ExportsTheWholeReviewAsADownload) {
   EXPECT_NE(csv.find("\r\ndave,Dave Dawson,no,,Read documents,own\r\n"), std::string::npos);
   EXPECT_EQ(AuditActions(), (std::vector<std::string>{"admin Access review exported",
                                                       "admin Access review opened"}));
+  // The download, written as it is sent and compressed on the way, is the command line's file.
+  EXPECT_EQ(Browser.LastResponse().Header("Content-Encoding"), "gzip");
+  const std::string file = Folder.File("review.csv");
+  ExportAccessReview(Demo.Context().Store, file, "ops-user");
+  std::ifstream in(file, std::ios::binary);
+  const std::string exported((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  EXPECT_EQ(csv, exported);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/write.hpp>
+#include <cstdio>
+#include <sstream>
 
 #include "platform/web/server/HttpServer.h"
 
@@ -232,10 +234,14 @@ void HttpConnection::Queue(PreparedRequest request, AccessRecord record) {
   auto job = [self = shared_from_this(), strand = net::make_work_guard(FSocket.get_executor()),
               request = std::move(request), record]() {
     try {
-      net::post(strand.get_executor(),
-                [self, exchange = AnswerOf(self->FAdapter, request), record]() mutable {
-                  self->OnAnswered(std::move(exchange), std::move(record));
-                });
+      HttpExchange exchange = AnswerOf(self->FAdapter, request);
+      if (exchange.Producer) {
+        self->Produce(std::move(exchange), record);
+        return;
+      }
+      net::post(strand.get_executor(), [self, exchange = std::move(exchange), record]() mutable {
+        self->OnAnswered(std::move(exchange), std::move(record));
+      });
     } catch (const std::bad_alloc&) {
       // Not even a 500 could be made: the connection closes once the job lets go of it.
     }
@@ -249,6 +255,107 @@ void HttpConnection::OnAnswered(HttpExchange exchange, AccessRecord record) {
   if (FPhase == Phase::Handling) {  // else cut off after the stop's grace
     Reply(std::move(exchange), std::move(record));
   }
+}
+
+void HttpConnection::Produce(HttpExchange exchange, AccessRecord record) {
+  auto stream = std::make_shared<BodyStream>();
+  const auto strand = FSocket.get_executor();
+  const TBodyProducer producer = std::move(exchange.Producer);
+  record.SessionId = std::move(exchange.SessionId);
+  net::post(strand, [self = shared_from_this(), header = std::move(exchange.Response),
+                     record = std::move(record), stream]() mutable {
+    self->StartStreaming(std::move(header), std::move(record), std::move(stream));
+  });
+  const auto wake = [&] { net::post(strand, [self = shared_from_this()] { self->SendBody(); }); };
+  bool complete = false;
+  try {
+    producer([&](std::string_view piece) {
+      if (stream->Write(piece)) {
+        wake();
+      }
+    });
+    complete = true;
+  } catch (...) {
+    // The client has gone or the producer failed: the body ends here, cut off.
+  }
+  stream->Finish(complete);
+  wake();
+}
+
+void HttpConnection::StartStreaming(WireResponse header, AccessRecord record,
+                                    std::shared_ptr<BodyStream> stream) {
+  if (FPhase != Phase::Handling) {
+    stream->Abandon();  // cut off after the stop's grace
+    return;
+  }
+  FPhase = Phase::Streaming;
+  FResponse = std::move(header);
+  if (FStopping) {
+    FResponse.keep_alive(false);
+  }
+  FRecord = std::move(record);
+  FRecord.Status = static_cast<int>(FResponse.result_int());
+  FRecord.Bytes = 0;
+  FStream = std::move(stream);
+  std::ostringstream text;
+  text << FResponse.base();
+  FPiece = text.str();
+  SendPiece(false);
+}
+
+void HttpConnection::SendBody() {
+  if (FPhase != Phase::Streaming || FSending) {
+    return;
+  }
+  std::string bytes;
+  const BodyStream::TState state = FStream->Take(bytes);
+  if (state == BodyStream::TState::Failed) {
+    WriteAccessLine();
+    Close();  // without the last chunk: the client sees the body cut off
+    return;
+  }
+  const bool last = state == BodyStream::TState::Complete;
+  if (!last && bytes.empty()) {
+    return;  // the worker wakes the strand again once it has more
+  }
+  FRecord.Bytes += bytes.size();
+  const bool chunked = FResponse.chunked();
+  FPiece.clear();
+  if (chunked && !bytes.empty()) {
+    char size[24];
+    std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+    FPiece = size;
+    FPiece += bytes;
+    FPiece += "\r\n";
+  } else {
+    FPiece = std::move(bytes);
+  }
+  if (last && chunked) {
+    FPiece += "0\r\n\r\n";
+  }
+  SendPiece(last);
+}
+
+void HttpConnection::SendPiece(bool last) {
+  FSending = true;
+  ArmTimer(FOptions.WriteDeadline);
+  net::async_write(FSocket, net::buffer(FPiece),
+                   [self = shared_from_this(), last](const error_code& error, size_t) {
+                     if (self->FPhase != Phase::Streaming) {
+                       return;
+                     }
+                     self->FSending = false;
+                     if (error) {
+                       self->Close();
+                     } else if (last) {
+                       self->FStream.reset();
+                       self->FPhase = Phase::Writing;
+                       self->OnWrite(error);
+                     } else {
+                       self->CancelTimer();  // no deadline while the worker writes
+                       self->SendBody();
+                     }
+                   });
 }
 
 void HttpConnection::Reply(HttpExchange exchange, AccessRecord record) {
@@ -293,6 +400,17 @@ void HttpConnection::OnWrite(const error_code& error) {
   if (FPhase != Phase::Writing) {
     return;
   }
+  WriteAccessLine();
+  if (error) {
+    Close();
+  } else if (!FResponse.keep_alive() || FStopping) {
+    Linger();
+  } else {
+    ReadRequest();
+  }
+}
+
+void HttpConnection::WriteAccessLine() {
   FRecord.Duration =
       std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - FRequestStart);
   const std::string line = FormatAccessLine(FRecord);
@@ -300,13 +418,6 @@ void HttpConnection::OnWrite(const error_code& error) {
     FOptions.AccessLog(line);
   } else {
     WriteAccessLineToStderr(line);
-  }
-  if (error) {
-    Close();
-  } else if (!FResponse.keep_alive() || FStopping) {
-    Linger();
-  } else {
-    ReadRequest();
   }
 }
 
@@ -334,6 +445,9 @@ void HttpConnection::DiscardInput() {
 
 void HttpConnection::Close() {
   FPhase = Phase::Closed;
+  if (FStream) {
+    FStream->Abandon();  // the worker writing the body stops at its next piece
+  }
   CancelTimer();
   error_code ignored;
   FSocket.shutdown(net::ip::tcp::socket::shutdown_both, ignored);
@@ -363,6 +477,7 @@ void HttpConnection::OnTimeout() {
       break;
     case Phase::Waiting:
     case Phase::Writing:
+    case Phase::Streaming:
     case Phase::Lingering:
       Close();
       break;

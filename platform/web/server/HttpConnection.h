@@ -3,8 +3,10 @@
 // connection's I/O runs on its own strand, so its state needs no lock; connections run in
 // parallel on the server's I/O threads. Files and refusals are answered there at once; a request
 // for a session waits in that session's queue for a worker, which runs the application and hands
-// the answer back to the strand. A single timer enforces the idle timeout, the request deadline
-// and the write deadline. The set of live connections lets a stop reach them all.
+// the answer back to the strand. An answer whose body is written as it is sent (a download) is
+// written by that worker into a BodyStream, which the strand sends from, a piece at a time. A
+// single timer enforces the idle timeout, the request deadline and the write deadline. The set of
+// live connections lets a stop reach them all.
 #pragma once
 
 #include <array>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/web/server/AccessLog.h"
+#include "platform/web/server/BodyStream.h"
 #include "platform/web/server/HttpExchange.h"
 #include "platform/web/server/SessionQueues.h"
 
@@ -63,8 +66,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void Close();
 
  private:
-  // Handling: a worker has the request, or it waits in its session's queue.
-  enum class Phase { Waiting, Reading, Handling, Writing, Lingering, Closed };
+  // Handling: a worker has the request, or it waits in its session's queue. Streaming: the
+  // answer's header is sent and a worker writes its body.
+  enum class Phase { Waiting, Reading, Handling, Writing, Streaming, Lingering, Closed };
   using Clock = std::chrono::steady_clock;
 
   void ReadRequest();
@@ -81,10 +85,18 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void Queue(PreparedRequest request, AccessRecord record);
   // On the strand, with a worker's answer.
   void OnAnswered(HttpExchange exchange, AccessRecord record);
+  // On the worker: runs the answer's producer into a stream that the strand sends from.
+  void Produce(HttpExchange exchange, AccessRecord record);
+  // On the strand: sends the header of an answer whose body `stream` brings.
+  void StartStreaming(WireResponse header, AccessRecord record, std::shared_ptr<BodyStream> stream);
+  // On the strand: sends what the stream has, unless a piece is on its way.
+  void SendBody();
+  void SendPiece(bool last);
   void Reply(HttpExchange exchange, AccessRecord record);
   void SendError(int status);
   void Write(WireResponse response, AccessRecord record);
   void OnWrite(const boost::system::error_code& error);
+  void WriteAccessLine();
   void Linger();
   void DiscardInput();
   void ArmTimer(std::chrono::milliseconds after);
@@ -103,6 +115,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   std::optional<RequestParser> FParser;
   WireResponse FResponse;
   AccessRecord FRecord;
+  std::shared_ptr<BodyStream> FStream;  // shared with the worker that writes it
+  std::string FPiece;                   // on its way to the client
+  bool FSending = false;
   Phase FPhase = Phase::Waiting;
   bool FHeaderChecked = false;
   bool FStopping = false;

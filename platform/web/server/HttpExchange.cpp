@@ -119,10 +119,20 @@ WireResponse ToWireResponse(Response& response, bool head) {
 // The answer to send for the application's `response`.
 HttpExchange ToExchange(const AnswerShape& shape, Response response) {
   HttpExchange exchange;
+  TBodyProducer producer = std::exchange(response.Producer, nullptr);
   exchange.Response = ToWireResponse(response, shape.Head);
   exchange.SessionId = std::move(response.SessionId);
   exchange.Response.version(shape.Version);
   exchange.Response.keep_alive(shape.KeepAlive);
+  if (producer && !shape.Head && !HasNoBody(exchange.Response.result_int())) {
+    exchange.Response.content_length(boost::none);
+    if (shape.Version >= 11) {
+      exchange.Response.chunked(true);
+    } else {
+      exchange.Response.keep_alive(false);  // the end of the body is the end of the connection
+    }
+    exchange.Producer = std::move(producer);
+  }
   AddCommonHeaders(exchange.Response);
   return exchange;
 }

@@ -54,9 +54,13 @@ struct PreparedRequest {
   AnswerShape Shape;
 };
 
-// A complete answer and what the access log says about it.
+// An answer and what the access log says about it.
 struct HttpExchange {
+  // Complete, or only the header when Producer is set.
   WireResponse Response;
+  // Writes the body as it is sent (chunked to HTTP/1.1 clients; to HTTP/1.0 ones, the connection
+  // closes after it). Run by the worker that has the request, not on the connection's strand.
+  TBodyProducer Producer;
   std::string SessionId;  // the session that answered; empty when none did
 };
 

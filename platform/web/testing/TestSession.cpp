@@ -200,6 +200,7 @@ const Response& TTestSession::Send(Request request) {
   }
   const auto start = std::chrono::steady_clock::now();
   FResponse = FApplication.Handle(request);
+  CollectBody(FResponse);  // a download written as it is sent, here whole
   FServerWork.Time += std::chrono::steady_clock::now() - start;
   ++FServerWork.Requests;
   FServerWork.BytesSent += FResponse.Body.size();

@@ -1,6 +1,6 @@
-// An event answered with a file to download: with the script and without it, the page staying as
-// it was and usable; a refused post runs nothing and sends nothing; a handler's error wins over
-// the file; a file name that could break the header is refused.
+// An event answered with a file to download, whole or written as it is sent: with the script and
+// without it, the page staying as it was and usable; a refused post runs nothing and sends nothing;
+// a handler's error wins over the file; a file name that could break the header is refused.
 #include <functional>
 
 #include "platform/rtl/ClassBuilder.h"
@@ -21,13 +21,22 @@ class TDownloadHandler : public rtl::TComponent {
       : rtl::TComponent(owner), FSession(session) {}
   void Click(rtl::TObject* /*Sender*/) {
     ++Clicks;
-    FSession.AnswerWithAttachment(FileName, "text/csv; charset=utf-8", "a,b\r\n1,2\r\n");
+    if (Streamed) {
+      FSession.AnswerWithAttachment(FileName, "text/csv; charset=utf-8",
+                                    [](const TBodyWriter& write) {
+                                      write("a,b\r\n");
+                                      write("1,2\r\n");
+                                    });
+    } else {
+      FSession.AnswerWithAttachment(FileName, "text/csv; charset=utf-8", "a,b\r\n1,2\r\n");
+    }
     if (Fail) {
       throw rtl::Exception("The export failed");
     }
   }
 
   std::string FileName = "report.csv";
+  bool Streamed = false;
   bool Fail = false;
   int Clicks = 0;
 
@@ -66,6 +75,7 @@ class Attachment : public WebTest {
 
 struct Way {
   const char* Name;
+  bool Streamed;
   std::function<void(Attachment&, TTestSession&)> Press;
 };
 
@@ -73,11 +83,15 @@ class Downloads : public Attachment, public ::testing::WithParamInterface<Way> {
 
 TEST_P(Downloads, SaveTheFileAndLeaveThePageCurrent) {
   const std::string before = TTestSession::Comparable(Browser.Page().CurrentHtml());
+  Handler->Streamed = GetParam().Streamed;
   GetParam().Press(*this, Browser);
   EXPECT_EQ(Browser.LastRefusal(), Refusal::None);
   EXPECT_EQ(Browser.LastResponse().Header("Content-Disposition"),
             "attachment; filename=\"report.csv\"");
   EXPECT_EQ(Browser.LastResponse().Header("Content-Type"), "text/csv; charset=utf-8");
+  // Whole, it is too short to be worth compressing; written as it is sent, its length is not
+  // known beforehand, and it is compressed as it goes.
+  EXPECT_EQ(Browser.LastResponse().Header("Content-Encoding"), GetParam().Streamed ? "gzip" : "");
   ASSERT_EQ(Browser.Downloads().size(), 1u);
   EXPECT_EQ(Browser.Downloads()[0].first, "report.csv");
   EXPECT_EQ(Browser.Downloads()[0].second, "a,b\r\n1,2\r\n");
@@ -91,15 +105,17 @@ TEST_P(Downloads, SaveTheFileAndLeaveThePageCurrent) {
   EXPECT_EQ(Handler->Clicks, 2);
 }
 
+const auto kByTheScript = [](Attachment&, TTestSession& b) { b.Click("btDownload"); };
+const auto kWithoutTheScript = [](Attachment& test, TTestSession& b) {
+  b.PostWithoutScript(test.DownloadFields());
+};
+
 INSTANTIATE_TEST_SUITE_P(Table, Downloads,
-                         ::testing::Values(Way{"ByTheScript",
-                                               [](Attachment&, TTestSession& b) {
-                                                 b.Click("btDownload");
-                                               }},
-                                           Way{"WithoutTheScript",
-                                               [](Attachment& test, TTestSession& b) {
-                                                 b.PostWithoutScript(test.DownloadFields());
-                                               }}),
+                         ::testing::Values(Way{"ByTheScript", false, kByTheScript},
+                                           Way{"WithoutTheScript", false, kWithoutTheScript},
+                                           Way{"StreamedByTheScript", true, kByTheScript},
+                                           Way{"StreamedWithoutTheScript", true,
+                                               kWithoutTheScript}),
                          RowName());
 
 TEST_F(Attachment, APostWithAWrongTokenRunsNothingAndSendsNoFile) {

@@ -143,6 +143,39 @@ TEST(Gzip, RoundTripsEmptyShortAndLongTexts) {
   }
 }
 
+TEST(GzipWriter, WritesOneMemberOfWhatItWasGivenInPieces) {
+  std::string noisy;
+  for (int i = 0; i < 200'000; ++i) {
+    noisy += std::to_string(i * 7919 % 10007) + (i % 3 == 0 ? "\r\n" : ",");
+  }
+  struct Row {
+    const char* Name;
+    std::string Text;
+    size_t Piece;
+  };
+  const Row rows[] = {
+      {"nothing", "", 1},
+      {"one short piece", "a,b\r\n", 100},
+      {"many small pieces", noisy, 7},
+      {"pieces larger than its output", noisy, 100'000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    std::string compressed;
+    size_t largest = 0;
+    TGzipWriter gzip([&](std::string_view piece) {
+      compressed += piece;
+      largest = std::max(largest, piece.size());
+    });
+    for (size_t at = 0; at < row.Text.size(); at += row.Piece) {
+      gzip.Write(std::string_view(row.Text).substr(at, row.Piece));
+    }
+    gzip.Finish();
+    EXPECT_EQ(Gunzip(compressed), row.Text);
+    EXPECT_LE(largest, 32u * 1024);
+  }
+}
+
 TEST_F(WebTest, TheTokenIsMaskedAfreshInEveryAnswerAndEveryMaskOfItIsAccepted) {
   std::vector<std::string> tokens;
   for (int i = 0; i < 3; ++i) {
