@@ -21,7 +21,8 @@ namespace demo {
 namespace {
 
 constexpr int kMostDays = 36500;
-constexpr web::TColor kMarkedColor = web::clRed;
+// A dark red (#b3261e), readable on white and on a hovered row.
+constexpr web::TColor kMarkedColor = 0x1E26B3;
 
 std::string Lower(std::string_view text) {
   std::string lower(text);

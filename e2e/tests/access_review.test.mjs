@@ -2,12 +2,15 @@
 // user and sees a permission with the group it comes through, chooses a permission and sees its
 // holders, and downloads the whole review as CSV. With E2E_DATA_SET naming a bench data folder
 // (../shared/bench-data/L), the same round runs over that store, finding a user by the filter.
+// In a desktop and a phone-sized window the page's lists stand side by side or one under another,
+// nothing is wider than the window, and axe-core finds no WCAG 2 A or AA violation.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { answered, launchBrowser, signIn, startDemo, submit } from '../lib/demo.mjs';
+import { accessibilityViolations, newWindow, screenshot, windows } from '../lib/look.mjs';
 
 const dataSet = process.env.E2E_DATA_SET;
 const password = 'e2e-admin-password';
@@ -107,3 +110,33 @@ test('a round on the Access Review page over a large store', { skip: !dataSet },
               `exported ${lines} lines in ${exported} ms`);
   await page.context().close();
 });
+
+for (const size of Object.keys(windows)) {
+  test(`the page follows the ${size} window`, async () => {
+    const context = await newWindow(browser, size);
+    const page = await context.newPage();
+    page.setDefaultTimeout(dataSet ? 30000 : 10000);
+    await page.goto(baseUrl);
+    await signIn(page, 'admin', password);
+    await submit(page, '#btAccessReview');
+    const [users, permissions, detail] = await Promise.all(
+        ['#tvUsers', '#tvPermissions', '#tvDetail'].map((tree) => page.locator(tree).boundingBox()));
+    const where = JSON.stringify({ users, permissions, detail });
+    if (windows[size].viewport.width > 900) {
+      assert.ok(permissions.x >= users.x + users.width && detail.x >= permissions.x + permissions.width &&
+                Math.abs(permissions.y - users.y) <= 1, where);
+    } else {
+      assert.ok(permissions.y >= users.y + users.height && detail.y >= permissions.y + permissions.height,
+                where);
+    }
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+              'the page is wider than the window');
+    for (const button of await page.locator('.iw-button:visible').all()) {
+      assert.ok(await button.evaluate((e) => e.scrollWidth <= e.clientWidth + 1), await button.innerText());
+    }
+    await clickRow(page, '#tvUsers', dataSet ? 'user' : 'carol ');
+    await screenshot(page, `access-review${dataSet ? '-large' : ''}-${size}`);
+    assert.deepEqual(await accessibilityViolations(page), [], size);
+    await context.close();
+  });
+}
