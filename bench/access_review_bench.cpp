@@ -2,8 +2,11 @@
 // a security manager on a connection of its own, and the time of one user's effective
 // permissions, of one permission's holders (each meant to stay within 1 ms at the L set) and of
 // the whole review of every user (meant to stay within 500 ms), and of the command line's export
-// of the review to a CSV file (meant to stay within 3 s).
+// of the review to a CSV file (meant to stay within 3 s); and the heap that the Access Review
+// page's download takes at its peak, written and compressed as it is sent.
 //   access_review_bench DATA_SET_DIR    e.g. ../shared/bench-data/L
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "apps/demo/AccessReviewExport.h"
+#include "apps/demo/DemoApplication.h"
 #include "apps/demo/DemoStore.h"
 #include "bench/DemoBench.h"
 #include "bench/LoadBench.h"
@@ -87,9 +91,45 @@ void MeasureExport(demo::DemoStorage& store, const std::string& file) {
               static_cast<double>(std::filesystem::file_size(file)) / 1e6);
 }
 
+// The page's Export CSV goes straight to the application and its body is written into a writer
+// that drops what it is given, as a socket would take it: the peak of the heap over what was in
+// use before the click is what the download holds at once.
+void MeasureDownloadMemory(const std::string& storePath) {
+  demo::DemoApplication app(storePath);
+  web::testing::TTestSession browser(app.Application());
+  demo::bench::SignInAsAdmin(browser);
+  browser.Click("btAccessReview");
+  web::TFormFields fields = browser.PageFields();
+  web::testing::TTestSession::SetField(fields, "IW_Event", "btExport");
+  web::Request click = web::MakeRequest("POST", "/event", web::EncodeFormUrlEncoded(fields));
+  click.Headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+  click.Headers.emplace_back("Accept-Encoding", "gzip");
+  click.Cookies[app.Application().GetCookieName()] = browser.GetSession().GetId();
+  // The first download also reads what the session's store keeps for later ones.
+  for (const char* which : {"first", "again"}) {
+    const size_t before = demo::bench::HeapBytes();
+    web::Response answer = app.Application().Handle(click);
+    if (!answer.Producer) {
+      throw std::runtime_error("the download was not written as it is sent");
+    }
+    size_t peak = demo::bench::HeapBytes();
+    size_t sent = 0;
+    answer.Producer([&](std::string_view piece) {
+      sent += piece.size();
+      peak = std::max(peak, demo::bench::HeapBytes());
+    });
+    std::printf(
+        "download from the page, %s: peak heap %.2f MB over before the click (%.1f MB sent, %s)\n",
+        which, (static_cast<double>(peak) - static_cast<double>(before)) / (1024 * 1024),
+        static_cast<double>(sent) / (1024 * 1024),
+        std::string(answer.Header("Content-Encoding")).c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  mallopt(M_ARENA_MAX, 1);  // so that the heap's figure counts every thread's allocations
   return demo::bench::RunOnStoreFolder(
       argc, argv, [](const std::string& dataSet, const std::string& storeDir) {
         const demo::StoreSetup setup =
@@ -114,5 +154,6 @@ int main(int argc, char** argv) {
         MeasureReview(store);
         demo::SQLiteStorage pooled(setup.Path);
         MeasureExport(pooled, storeDir + "/review.csv");
+        MeasureDownloadMemory(setup.Path);
       });
 }
