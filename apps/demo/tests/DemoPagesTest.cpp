@@ -899,5 +899,27 @@ TEST_F(AccessReviewPage, ExportsTheWholeReviewAsADownload) {
   EXPECT_EQ(csv, exported);
 }
 
+TEST_F(AccessReviewPage, ADownloadCutOffIsAuditedAsSuch) {
+  SignIn("admin", kPassword);
+  Browser.Click("btAccessReview");
+  web::TFormFields fields = Browser.PageFields();
+  web::testing::TTestSession::SetField(fields, "IW_Event", "btExport");
+  web::Request click = web::MakeRequest("POST", "/event", web::EncodeFormUrlEncoded(fields));
+  click.Headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+  click.Cookies[Demo.Application().GetCookieName()] = Browser.GetSession().GetId();
+  web::Response answer = Demo.Application().Handle(click);
+  ASSERT_TRUE(answer.Producer);
+  struct TGone : std::exception {};
+  // The client goes away at the first piece.
+  EXPECT_THROW(answer.Producer([](std::string_view) { throw TGone(); }), TGone);
+  const std::vector<AuditEntry> latest = AuditTrail(Demo.Context().Store).Latest(1);
+  ASSERT_EQ(latest.size(), 1u);
+  EXPECT_EQ(latest[0].Action, kReviewExported);
+  EXPECT_EQ(latest[0].Name, std::string(kReviewFileName) + " (cut off)");
+  // The session was let go: it answers its next event.
+  Browser.ClickTreeItem("tvUsers", 0);
+  EXPECT_EQ(Browser.LastRefusal(), web::Refusal::None);
+}
+
 }  // namespace
 }  // namespace demo::testing
