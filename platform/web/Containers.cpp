@@ -158,7 +158,7 @@ void TIWTabControl::Render(TRenderContext& context) const {
   html.Attribute("value", shown);
   html.Close();
   html.Close();
-  context.Record(*this, {.TakesValue = true});
+  context.Record(*this, {.TakesValue = true, .Value = std::to_string(shown)});
 }
 
 bool TIWTabControl::AcceptsValue(std::string_view value) const {

@@ -180,7 +180,8 @@ void TIWDBCheckBox::Render(TRenderContext& context) const {
   html.Text(" ");
   html.Text(FCaption);
   html.Close();
-  context.Record(*this, {.TakesValue = submits});
+  context.Record(*this, {.TakesValue = submits,
+                         .Value = GetChecked() ? std::optional<std::string>("on") : std::nullopt});
 }
 
 bool TIWDBCheckBox::AcceptsValue(std::string_view value) const {

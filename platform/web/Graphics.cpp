@@ -2,6 +2,7 @@
 #include "platform/web/Graphics.h"
 
 #include "platform/rtl/ClassBuilder.h"
+#include "platform/web/Html.h"
 
 namespace web {
 namespace {
@@ -34,21 +35,45 @@ bool AppendCssColor(std::string& out, TColor color) {
   return true;
 }
 
+namespace {
+
+// Room for a control's usual placement and font at once, so that a style is not grown step by
+// step.
+constexpr size_t kStyleRoom = 96;
+
+}  // namespace
+
 TStyle& TStyle::Declare(std::string_view property, std::string_view value) {
-  FText += property;
-  FText += ':';
+  StartDeclaration(property);
   FText += value;
   FText += ';';
   return *this;
 }
 
 TStyle& TStyle::Pixels(std::string_view property, int value) {
-  return Declare(property, std::to_string(value) + "px");
+  StartDeclaration(property);
+  AppendNumber(FText, value);
+  FText += "px;";
+  return *this;
 }
 
 TStyle& TStyle::Color(std::string_view property, TColor color) {
-  std::string css;
-  return AppendCssColor(css, color) ? Declare(property, css) : *this;
+  const size_t start = FText.size();
+  StartDeclaration(property);
+  if (AppendCssColor(FText, color)) {
+    FText += ';';
+  } else {
+    FText.resize(start);  // no colour: nothing declared
+  }
+  return *this;
+}
+
+void TStyle::StartDeclaration(std::string_view property) {
+  if (FText.capacity() < kStyleRoom) {
+    FText.reserve(kStyleRoom);
+  }
+  FText += property;
+  FText += ':';
 }
 
 TStyle& TStyle::Append(const TStyle& other) {

@@ -39,6 +39,8 @@ class TStyle {
   const std::string& Text() const { return FText; }
 
  private:
+  void StartDeclaration(std::string_view property);
+
   std::string FText;
 };
 

@@ -18,6 +18,21 @@ namespace {
 
 using TChildren = std::unordered_map<const TIWControl*, std::vector<const TIWControl*>>;
 
+// The form's controls in their order, and the direct children of each container.
+struct TControlTree {
+  explicit TControlTree(const TIWAppForm& form) {
+    for (int i = 0; i < form.GetComponentCount(); ++i) {
+      if (const auto* control = dynamic_cast<const TIWControl*>(form.GetComponent(i))) {
+        Controls.push_back(control);
+        Children[control->GetParent()].push_back(control);
+      }
+    }
+  }
+
+  std::vector<const TIWControl*> Controls;
+  TChildren Children;
+};
+
 // The list of rows of a tree in the record; null for other controls.
 const TRenderedList* ListOf(const TRenderRecord& record, const std::string& name) {
   const auto it = record.Controls.find(name);
@@ -26,8 +41,7 @@ const TRenderedList* ListOf(const TRenderRecord& record, const std::string& name
 }
 
 // The hash of a control's markup without the markup of its direct children, each replaced by
-// its name, and without a tree's list of rows, so that a change inside a child or a row does not
-// count as a change of the control around it; nullopt when the rendering has no such control.
+// its name, and without a tree's list of rows; nullopt when the rendering has no such control.
 std::optional<uint64_t> OwnHash(const TRendering& rendering, const TIWControl& control,
                                 const TChildren& children) {
   const auto span = rendering.Record.Spans.find(control.GetName());
@@ -72,10 +86,17 @@ class TPatchWriter {
   explicit TPatchWriter(std::string& out) : FOut(out) {}
 
   void Part(std::string_view id, std::string_view html) {
-    FParts += FParts.empty() ? "{\"id\":" : ",{\"id\":";
-    AppendJsonString(FParts, id);
+    StartPart(id);
     FParts += ",\"html\":";
     AppendJsonString(FParts, html);
+    FParts += '}';
+  }
+  // A tree's list of rows, sending only the rows the browser does not hold as they are.
+  void List(std::string_view id, std::string_view markup, const TRenderedList& now,
+            const TRenderedList& held) {
+    StartPart(id);
+    FParts += ',';
+    AppendRowList(FParts, markup, now, held);
     FParts += '}';
   }
   void Row(std::string_view tree, int id, std::string_view html) {
@@ -90,6 +111,11 @@ class TPatchWriter {
   void Finish() { FOut += "\"parts\":[" + FParts + "],\"rows\":[" + FRows + "],"; }
 
  private:
+  void StartPart(std::string_view id) {
+    FParts += FParts.empty() ? "{\"id\":" : ",{\"id\":";
+    AppendJsonString(FParts, id);
+  }
+
   std::string& FOut;
   std::string FParts;
   std::string FRows;
@@ -100,37 +126,84 @@ class TPatchWriter {
 void PatchRows(TPatchWriter& patch, const std::string& tree, const TRendering& after,
                const TRenderRecord& held) {
   const TRenderedList& now = *ListOf(after.Record, tree);
-  const auto was = held.Controls.find(tree);
-  if (was == held.Controls.end() || was->second.List.Hash != now.Hash ||
-      was->second.List.Ids != now.Ids) {
+  const TRenderedList* was = ListOf(held, tree);
+  if (was == nullptr) {
     patch.Part(tree + "-rows", Slice(after, now.Span));
     return;
   }
+  if (was->Hash != now.Hash || was->Ids != now.Ids) {
+    patch.List(tree + "-rows", after.Html, now, *was);
+    return;
+  }
   for (size_t i = 0; i < now.Ids.size(); ++i) {
-    if (was->second.List.RowHashes[i] != now.RowHashes[i]) {
+    if (was->RowHashes[i] != now.RowHashes[i]) {
       patch.Row(tree, now.Ids[i], Slice(after, now.RowSpans[i]));
     }
   }
 }
 
-}  // namespace
-
-void AppendPatch(std::string& out, const TIWAppForm& form, const TRendering& before,
-                 TRendering& after, const TRenderRecord& held,
-                 const std::unordered_set<std::string>& resend) {
-  TChildren children;
-  std::vector<const TIWControl*> controls;
-  for (int i = 0; i < form.GetComponentCount(); ++i) {
-    if (const auto* control = dynamic_cast<const TIWControl*>(form.GetComponent(i))) {
-      controls.push_back(control);
-      children[control->GetParent()].push_back(control);
+TOwnHashes OwnHashesOf(const TControlTree& tree, const TRendering& rendering) {
+  TOwnHashes hashes;
+  hashes.reserve(tree.Controls.size());
+  for (const TIWControl* control : tree.Controls) {
+    if (const std::optional<uint64_t> hash = OwnHash(rendering, *control, tree.Children)) {
+      hashes.emplace(control->GetName(), *hash);
     }
   }
+  return hashes;
+}
+
+}  // namespace
+
+void AppendRowList(std::string& out, std::string_view markup, const TRenderedList& now,
+                   const TRenderedList& held) {
+  const auto slice = [&](size_t from, size_t to) { return markup.substr(from, to - from); };
+  std::string shell;
+  if (now.RowSpans.empty()) {
+    shell = slice(now.Span.first, now.Span.second);
+  } else {
+    shell = slice(now.Span.first, now.RowSpans.front().first);
+    shell += slice(now.RowSpans.back().second, now.Span.second);
+  }
+  out += "\"html\":";
+  AppendJsonString(out, shell);
+  out += ",\"rows\":[";
+  std::unordered_map<int, uint64_t> heldRows;
+  heldRows.reserve(held.Ids.size());
+  for (size_t i = 0; i < held.Ids.size(); ++i) {
+    heldRows.emplace(held.Ids[i], held.RowHashes[i]);
+  }
+  for (size_t i = 0; i < now.Ids.size(); ++i) {
+    out += i == 0 ? "" : ",";
+    const auto was = heldRows.find(now.Ids[i]);
+    if (was != heldRows.end() && was->second == now.RowHashes[i]) {
+      AppendNumber(out, now.Ids[i]);
+    } else {
+      AppendJsonString(out, slice(now.RowSpans[i].first, now.RowSpans[i].second));
+    }
+  }
+  out += ']';
+}
+
+TOwnHashes OwnHashes(const TIWAppForm& form, const TRendering& rendering) {
+  return OwnHashesOf(TControlTree(form), rendering);
+}
+
+void AppendPatch(std::string& out, const TIWAppForm& form, const TOwnHashes& before,
+                 TRendering& after, const TRenderRecord& held,
+                 const std::unordered_set<std::string>& resend) {
+  const TControlTree tree(form);
+  const std::vector<const TIWControl*>& controls = tree.Controls;
+  after.Record.OwnHashes = OwnHashesOf(tree, after);
   std::unordered_set<const TIWControl*> changed;
   for (const TIWControl* control : controls) {
-    const std::optional<uint64_t> now = OwnHash(after, *control, children);
+    const auto now = after.Record.OwnHashes.find(control->GetName());
     // A control inside a hidden container is not rendered: it comes with the container.
-    if (now && (OwnHash(before, *control, children) != now || resend.count(control->GetName()))) {
+    if (now == after.Record.OwnHashes.end()) {
+      continue;
+    }
+    const auto was = before.find(control->GetName());
+    if (was == before.end() || was->second != now->second || resend.count(control->GetName())) {
       changed.insert(control);
     }
   }

@@ -87,13 +87,16 @@ void THtmlWriter::ThrowCloseWithoutOpen() {
 TRenderContext::TRenderContext(const TIWAppForm& form, const TIWContainerLayout* layout,
                                THtmlWriter& html, TRenderRecord& record,
                                const TRenderRecord* previous)
-    : FForm(form), FLayout(layout), FHtml(html), FRecord(record), FPrevious(previous) {
+    : FLayout(layout), FHtml(html), FRecord(record), FPrevious(previous) {
+  FControls.reserve(static_cast<size_t>(form.GetComponentCount()));
   for (int i = 0; i < form.GetComponentCount(); ++i) {
     const auto* control = dynamic_cast<const TIWControl*>(form.GetComponent(i));
-    if (control != nullptr && control->GetVisible()) {
-      if (const TIWControl* named = control->NamedControl()) {
-        FLabels.emplace(named, control);
-      }
+    if (control == nullptr) {
+      continue;
+    }
+    FControls.push_back(control);
+    if (const TIWControl* named = control->GetVisible() ? control->NamedControl() : nullptr) {
+      FLabels.emplace(named, control);
     }
   }
 }
@@ -118,9 +121,8 @@ void TRenderContext::RenderControl(const TIWControl& control) {
 
 void TRenderContext::RenderChildren(const TIWContainer* container, bool shown) {
   std::vector<const TIWControl*> children;
-  for (int i = 0; i < FForm.GetComponentCount(); ++i) {
-    const auto* control = dynamic_cast<const TIWControl*>(FForm.GetComponent(i));
-    if (control != nullptr && control->GetParent() == container) {
+  for (const TIWControl* control : FControls) {
+    if (control->GetParent() == container) {
       children.push_back(control);
     }
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -266,6 +267,8 @@ struct TRenderedControl {
   bool Actionable = false;  // visible and enabled, and so are all its containers
   bool TakesValue = false;  // rendered an input whose value the browser submits
   bool Async = false;       // fires its event by an asynchronous request
+  // What the browser submits for the control while nobody touches it; nullopt for nothing.
+  std::optional<std::string> Value{};
   // Trees: the identities of the items the page was sent (by the render and the fetches of rows
   // since), ascending, and the list the browser holds.
   std::vector<int> Items{};
@@ -286,6 +289,9 @@ struct TRenderRecord {
   // Hashes of the page's parts outside the controls (the default button, the style sheet), by
   // element id.
   std::unordered_map<std::string, uint64_t> Parts;
+  // The hash of each control's own markup (Patch.h), by name; empty until an answer to an event
+  // compared them.
+  std::unordered_map<std::string, uint64_t> OwnHashes;
 };
 
 class TRenderContext {
@@ -332,11 +338,11 @@ class TRenderContext {
   bool ClaimFocus() { return FHiddenContainers == 0 && std::exchange(FFocusOffered, false); }
 
  private:
-  const TIWAppForm& FForm;
   const TIWContainerLayout* FLayout;
   THtmlWriter& FHtml;
   TRenderRecord& FRecord;
   const TRenderRecord* FPrevious;
+  std::vector<const TIWControl*> FControls;                          // the form's, in its order
   std::unordered_map<const TIWControl*, const TIWControl*> FLabels;  // named control -> label
   int FDisabledContainers = 0;
   int FHiddenContainers = 0;

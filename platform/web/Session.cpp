@@ -70,6 +70,30 @@ TNames TypedAndHidden(const TIWAppForm& form, const TFormFields& fields) {
   return names;
 }
 
+// Whether the browser sent every value as the held page rendered it (checked post-backs name
+// each field once): applying them then changed nothing the page shows.
+bool SendsRenderedValues(const TRenderRecord& held, const TFormFields& fields) {
+  std::unordered_map<std::string_view, std::string_view> sent;
+  for (const auto& [name, value] : fields) {
+    if (!IsFrameworkField(name)) {
+      sent.emplace(name, value);
+    }
+  }
+  for (const auto& [name, rendered] : held.Controls) {
+    if (!rendered.TakesValue) {
+      continue;
+    }
+    const auto value = sent.find(name);
+    const bool same = value == sent.end()
+                          ? !rendered.Value.has_value()
+                          : rendered.Value.has_value() && *rendered.Value == value->second;
+    if (!same) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // The checked parts of a post-back.
@@ -470,6 +494,7 @@ Response Session::HandleRows(std::string_view body) {
   THtmlWriter html;
   TRenderRecord scratch;
   TRenderContext context(form, form.GetLayoutMgr(), html, scratch);
+  const TRenderedList held = rendered->second.List;
   tree->RenderRowList(context, *state, *anchor, rendered->second.Actionable, &rendered->second,
                       rendered->second);
   Response response;
@@ -477,8 +502,9 @@ Response Session::HandleRows(std::string_view body) {
   response.SetHeader("Cache-Control", "no-store");
   response.Body = "{\"id\":";
   AppendJsonString(response.Body, name + "-rows");
-  response.Body += ",\"html\":";
-  AppendJsonString(response.Body, html.Take());
+  response.Body += ',';
+  // Only the rows the page does not hold yet travel.
+  AppendRowList(response.Body, html.Take(), rendered->second.List, held);
   if (focus) {
     response.Body += ",\"focus\":";
     AppendNumber(response.Body, *focus);
@@ -539,8 +565,20 @@ Response Session::EventAnswer(TIWAppForm& form, const TFormFields& fields, const
   const bool async = route == TRoute::Async;
   // The values are applied first, so that what the user typed does not count as a change.
   std::string message = MessageOfFailure([&] { ApplyValues(form, fields); });
-  TRendering before;
-  before.Html = RenderControls(form, before.Record, HeldRecord(form));
+  // The event's changes are what differs from the page the browser holds with its values
+  // applied. When it sent every value back as rendered, that is the page as it was answered;
+  // otherwise the form is rendered with the values first, so that what the user typed or
+  // switched does not count as a change.
+  const TRenderRecord* held = HeldRecord(form);
+  TOwnHashes applied;
+  const TOwnHashes* before = &applied;
+  if (held != nullptr && !held->OwnHashes.empty() && SendsRenderedValues(*held, fields)) {
+    before = &held->OwnHashes;
+  } else {
+    TRendering rendering;
+    rendering.Html = RenderControls(form, rendering.Record, held);
+    applied = OwnHashes(form, rendering);
+  }
   if (message.empty()) {
     message = MessageOfFailure([&] { FireEvent(post, fields); });
   }
@@ -578,7 +616,7 @@ Response Session::EventAnswer(TIWAppForm& form, const TFormFields& fields, const
   response.Body += "\"token\":";
   AppendJsonString(response.Body, MaskSecret(FToken));
   response.Body += ',';
-  AppendPatch(response.Body, form, before, after, FRecord,
+  AppendPatch(response.Body, form, *before, after, FRecord,
               async ? TNames() : TypedAndHidden(form, fields));
   response.Body += "\"error\":";
   AppendJsonString(response.Body, message);

@@ -226,8 +226,10 @@ void TIWEdit::Render(TRenderContext& context) const {
   if (submits) {
     html.Attribute("name", GetName());
   }
-  if (!FPasswordPrompt) {  // a password never travels back to the browser
-    html.Attribute("value", DisplayText());
+  // A password never travels back to the browser.
+  const std::string value = FPasswordPrompt ? std::string() : DisplayText();
+  if (!FPasswordPrompt) {
+    html.Attribute("value", value);
   }
   if (FMaxLength > 0) {
     html.Attribute("maxlength", FMaxLength);
@@ -241,7 +243,8 @@ void TIWEdit::Render(TRenderContext& context) const {
   }
   context.AccessibleName(*this);
   html.Close();
-  context.Record(*this, {.Actionable = async, .TakesValue = submits, .Async = async});
+  context.Record(*this,
+                 {.Actionable = async, .TakesValue = submits, .Async = async, .Value = value});
 }
 
 bool TIWEdit::AcceptsValue(std::string_view value) const {
@@ -309,7 +312,11 @@ void TIWRadioGroup::Render(TRenderContext& context) const {
     html.Close();
   }
   html.Close();
-  context.Record(*this, {.Actionable = active, .TakesValue = active});
+  const bool chosen = FItemIndex >= 0 && FItemIndex < FItems.Count();
+  context.Record(*this,
+                 {.Actionable = active,
+                  .TakesValue = active,
+                  .Value = chosen ? std::optional(std::to_string(FItemIndex)) : std::nullopt});
 }
 
 bool TIWRadioGroup::AcceptsValue(std::string_view value) const {

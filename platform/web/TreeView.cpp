@@ -236,7 +236,7 @@ std::string_view TIWTreeViewItem::GetCaption() const {
 }
 
 void TIWTreeViewItem::SetCaption(std::string_view value) {
-  FTree->RowsChanged();
+  FTree->RowChanged(FId);
   if ((FFlags & kHasKey) == 0) {
     if (value != FTree->FTexts.Get(FText)) {
       FTree->FTexts.Drop(FText);
@@ -261,7 +261,7 @@ std::string_view TIWTreeViewItem::GetKey() const {
 }
 
 void TIWTreeViewItem::SetKey(std::string_view value) {
-  FTree->RowsChanged();
+  FTree->RowChanged(FId);
   if ((FFlags & (kHasKey | kOwnCaption)) == 0 && !value.empty() &&
       value == FTree->FTexts.Get(FText)) {
     FFlags |= kHasKey;  // the caption is the key: one text for both
@@ -334,7 +334,7 @@ TColor TIWTreeViewItem::GetFontColor() const {
 }
 
 void TIWTreeViewItem::SetFontColor(TColor value) {
-  FTree->RowsChanged();
+  FTree->RowChanged(FId);
   FColor = FTree->ColorIndex(value);
 }
 
@@ -357,7 +357,7 @@ const std::string& TIWTreeViewItem::GetImageURL(TIWTreeImageState state) const {
 void TIWTreeViewItem::SetImageURL(TIWTreeImageState state, const std::string& url) {
   if (GetImageURL(state) != url) {
     FImages = FTree->ImageSetWith(FImages, static_cast<size_t>(state), url);
-    FTree->RowsChanged();
+    FTree->RowChanged(FId);
   }
 }
 
@@ -501,8 +501,9 @@ void TIWTreeView::SetSelectedItem(TIWTreeViewItem* item) {
   if (item != nullptr && item->FTree != this) {
     throw EWebError("The selected item belongs to another tree than " + GetName());
   }
+  RowChanged(FSelectedId);
   FSelectedId = item != nullptr ? item->FId : 0;
-  RowsChanged();
+  RowChanged(FSelectedId);
   FSelectedItemName = item != nullptr ? item->GetName() : std::string();
 }
 
@@ -882,13 +883,17 @@ void TIWTreeView::WriteRows(THtmlWriter& html, const TTreeState& state, int firs
       }
       const size_t begin = rows.Offset();
       WriteRow(rows, item, state);
+      written.Rows.push_back(item);
       written.Spans.emplace_back(begin, rows.Offset());
       written.Hashes.push_back(MarkupHash(rows.Written(begin, rows.Offset())));
       written.Ids.push_back(FItems[static_cast<size_t>(item.Index)].FId);
       return true;
     });
     written.Markup = rows.Take();
+  } else if (!FChangedRows.empty()) {
+    RewriteChangedRows(state);
   }
+  FChangedRows.clear();
   const size_t begin = html.Offset();
   html.Raw(written.Markup);
   list.RowSpans.reserve(written.Spans.size());
@@ -897,6 +902,36 @@ void TIWTreeView::WriteRows(THtmlWriter& html, const TTreeState& state, int firs
   }
   list.RowHashes = written.Hashes;
   list.Ids = written.Ids;
+}
+
+void TIWTreeView::RewriteChangedRows(const TTreeState& state) const {
+  TWrittenRows& written = FWrittenRows;
+  std::sort(FChangedRows.begin(), FChangedRows.end());
+  THtmlWriter rows;
+  rows.Reserve(written.Markup.size() + 1024);
+  for (size_t i = 0; i < written.Ids.size(); ++i) {
+    const size_t begin = rows.Offset();
+    if (std::binary_search(FChangedRows.begin(), FChangedRows.end(), written.Ids[i])) {
+      WriteRow(rows, written.Rows[i], state);
+      written.Hashes[i] = MarkupHash(rows.Written(begin, rows.Offset()));
+    } else {
+      const auto [from, to] = written.Spans[i];
+      rows.Raw(std::string_view(written.Markup).substr(from, to - from));
+    }
+    written.Spans[i] = {begin, rows.Offset()};
+  }
+  written.Markup = rows.Take();
+}
+
+void TIWTreeView::RowChanged(int id) {
+  if (id == 0 || FWrittenRows.Version != FRowsVersion) {
+    return;  // no item, or the rows are written afresh anyway
+  }
+  if (FChangedRows.size() >= FWrittenRows.Ids.size()) {
+    RowsChanged();  // as many as the window holds: all are written again
+    return;
+  }
+  FChangedRows.push_back(id);
 }
 
 void TIWTreeView::RenderRowList(TRenderContext& context, const TTreeState& state, int anchor,
@@ -968,7 +1003,8 @@ void TIWTreeView::Render(TRenderContext& context) const {
   html.Open("input");
   html.Attribute("type", "hidden");
   html.Attribute("name", GetName());
-  html.Attribute("value", state.Text());
+  rendered.Value = state.Text();
+  html.Attribute("value", *rendered.Value);
   html.Close();
   html.Close();
   context.Record(*this, rendered);

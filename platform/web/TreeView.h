@@ -217,8 +217,14 @@ class TIWTreeView : public TIWControl {
   // The index of the set `from` with the picture of `state` replaced by `url`.
   uint8_t ImageSetWith(uint8_t from, size_t state, const std::string& url);
   void ShapeChanged();
-  // Something a row shows changed: the rows written last are not written again as they were.
-  void RowsChanged() { ++FRowsVersion; }
+  // Something rows show changed: the rows written last are not written again as they were.
+  void RowsChanged() {
+    ++FRowsVersion;
+    FChangedRows.clear();
+  }
+  // Only what the row of the item of identity `id` shows changed: the next window that is the
+  // same as the last one written writes that row again and copies the others.
+  void RowChanged(int id);
   // The top-level items and the children of an item, by index, built when first needed after a
   // change of the list.
   int TopCount() const;
@@ -261,6 +267,7 @@ class TIWTreeView : public TIWControl {
     int First = 0;
     int Count = 0;
     std::string Markup;
+    std::vector<TRow> Rows;
     std::vector<TSpan> Spans;  // from the markup's start
     std::vector<uint64_t> Hashes;
     std::vector<int> Ids;
@@ -268,8 +275,13 @@ class TIWTreeView : public TIWControl {
   // Writes the rows of the window from `first` on, or copies them when written so before.
   void WriteRows(THtmlWriter& html, const TTreeState& state, int first, int count,
                  TRenderedList& list) const;
+  // Writes again the rows of the window written last whose items changed alone.
+  void RewriteChangedRows(const TTreeState& state) const;
   uint64_t FRowsVersion = 1;
   mutable TWrittenRows FWrittenRows;
+  // Identities of the items whose rows changed since the last window was written, when nothing
+  // else did.
+  mutable std::vector<int> FChangedRows;
   // Built from the list when first needed, dropped when the list changes.
   mutable bool FShapeKnown = false;
   mutable bool FAllTopLevel = true;

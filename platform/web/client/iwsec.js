@@ -104,12 +104,53 @@
     }
   }
 
+  // A tree's list from the server: the element of `html`; when the answer names its rows (an
+  // item's number for a row the page holds as it is, markup for any other), those rows in that
+  // order, the held ones taken from `held`. Null when a row named is not on the page.
+  function listFrom(held, html, rows) {
+    var template = document.createElement('template');
+    template.innerHTML = html;
+    var list = template.content.firstElementChild;
+    var kept = {};
+    held.querySelectorAll(':scope > li[data-i]').forEach(function (li) {
+      kept[li.getAttribute('data-i')] = li;
+    });
+    var complete = (rows || []).every(function (row) {
+      var li = kept[row];
+      if (typeof row !== 'number') {
+        var made = document.createElement('template');
+        made.innerHTML = row;
+        li = made.content.firstElementChild;
+      }
+      if (li) {
+        list.appendChild(li);
+      }
+      return !!li;
+    });
+    return complete ? list : null;
+  }
+
+  // Puts a list of rows from the server in place of the one the element `id` is; false when
+  // the page cannot build it.
+  function putList(id, html, rows) {
+    var held = document.getElementById(id);
+    var list = held && listFrom(held, html, rows);
+    if (!list) {
+      return false;
+    }
+    held.replaceWith(list);
+    return true;
+  }
+
   // Puts a list of rows from the server in place of the one the page holds; the focus stays on
   // its row when the row is still there.
-  function replaceRows(tree, html) {
+  function replaceRows(tree, answer) {
     var focused = document.activeElement;
     var id = focused && tree.contains(focused) ? focused.getAttribute('data-i') : null;
-    listOf(tree).outerHTML = html;
+    if (!putList(answer.id, answer.html, answer.rows)) {
+      window.location.assign('/');
+      return;
+    }
     markFocusable(tree);
     if (id) {
       focusItem(tree, id);
@@ -142,7 +183,7 @@
           window.location.assign('/');
           return null;
         }
-        replaceRows(tree, answer.html);
+        replaceRows(tree, answer);
         return answer.focus || null;
       });
     });
@@ -388,7 +429,11 @@
     }
     (answer.parts || []).forEach(function (part) {
       var element = document.getElementById(part.id);
-      if (element) {
+      if (part.rows) {
+        if (!putList(part.id, part.html, part.rows)) {
+          window.location.assign('/');
+        }
+      } else if (element) {
         element.outerHTML = part.html;
         var replaced = document.getElementById(part.id);
         if (replaced) {

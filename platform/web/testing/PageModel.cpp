@@ -230,22 +230,35 @@ bool TPageModel::ReplaceElement(std::string_view id, std::string_view html) {
   return true;
 }
 
-bool TPageModel::ReplaceTreeRow(std::string_view listId, int item, std::string_view html) {
+const THtmlTag* TPageModel::FindTreeRow(std::string_view listId, int item) const {
   const THtmlTag* list = FindById(listId);
   if (list == nullptr) {
-    return false;
+    return nullptr;
   }
   const size_t end = ElementEnd(*list);
   const std::string id = std::to_string(item);
   for (const THtmlTag& tag : FTags) {
     if (tag.Begin > list->Begin && tag.Begin < end && tag.Name == "li" && tag.Get("data-i") == id) {
-      const size_t rowEnd = ElementEnd(tag);
-      FHtml.replace(tag.Begin, rowEnd - tag.Begin, html);
-      FTags = ScanTags(FHtml);
-      return true;
+      return &tag;
     }
   }
-  return false;
+  return nullptr;
+}
+
+std::string TPageModel::TreeRowHtml(std::string_view listId, int item) const {
+  const THtmlTag* row = FindTreeRow(listId, item);
+  return row == nullptr ? std::string() : FHtml.substr(row->Begin, ElementEnd(*row) - row->Begin);
+}
+
+bool TPageModel::ReplaceTreeRow(std::string_view listId, int item, std::string_view html) {
+  const THtmlTag* row = FindTreeRow(listId, item);
+  if (row == nullptr) {
+    return false;
+  }
+  const size_t begin = row->Begin;
+  FHtml.replace(begin, ElementEnd(*row) - begin, html);
+  FTags = ScanTags(FHtml);
+  return true;
 }
 
 bool TPageModel::SetAttribute(std::string_view id, const std::string& name,

@@ -47,6 +47,8 @@ class TPageModel {
   // Swaps the row of item `item` in the tree list whose id is `listId` for `html`; false when
   // the list holds no such row.
   bool ReplaceTreeRow(std::string_view listId, int item, std::string_view html);
+  // The row of item `item` in the tree list whose id is `listId` as HTML; empty when absent.
+  std::string TreeRowHtml(std::string_view listId, int item) const;
   // Sets (or, with nullopt, removes) an attribute of the element whose id is `id`, as the script
   // does when it switches tabs; false when there is no such element.
   bool SetAttribute(std::string_view id, const std::string& name,
@@ -65,6 +67,8 @@ class TPageModel {
  private:
   // Offset after the end tag of the element whose start tag is `tag`.
   size_t ElementEnd(const THtmlTag& tag) const;
+  // The start tag of the row of item `item` in the tree list `listId`, or null.
+  const THtmlTag* FindTreeRow(std::string_view listId, int item) const;
 
   std::string FHtml;
   std::vector<THtmlTag> FTags;

@@ -152,6 +152,33 @@ class TJsonReader {
   size_t FAt = 0;
 };
 
+// The markup the script makes of a list answer (`part`: "html", and "rows" when the answer names
+// the rows) for the tree list `id` the page holds: the list element of "html" with the named rows
+// in it, those given by number taken from the page as they are.
+std::string ListMarkup(const TPageModel& page, const std::string& id, const TJson& part) {
+  const std::string& shell = part.Member("html")->String;
+  const TJson* rows = part.Member("rows");
+  if (rows == nullptr) {
+    return shell;
+  }
+  const size_t end = shell.rfind("</");
+  std::string markup = shell.substr(0, end);
+  for (const TJson& row : rows->Items) {
+    if (row.Type != TJson::Kind::Number) {
+      markup += row.String;
+      continue;
+    }
+    const auto item = static_cast<int>(row.Number);
+    const std::string held = page.TreeRowHtml(id, item);
+    if (held.empty()) {
+      throw THarnessError("The answer keeps row " + std::to_string(item) + " of " + id +
+                          ", which the page does not hold");
+    }
+    markup += held;
+  }
+  return markup + shell.substr(end);
+}
+
 }  // namespace
 
 std::string Gunzip(std::string_view data) {
@@ -437,7 +464,7 @@ int TTestSession::FetchRows(const std::string& tree, const TFormFields& extra) {
   }
   const TJson answer = TJsonReader(FResponse.Body).Read();
   const std::string id = answer.Member("id")->String;
-  if (!FPage.ReplaceElement(id, answer.Member("html")->String)) {
+  if (!FPage.ReplaceElement(id, ListMarkup(FPage, id, answer))) {
     throw THarnessError("The rows answer replaces " + id + ", which is not on the page");
   }
   const TJson* focus = answer.Member("focus");
@@ -550,7 +577,7 @@ void TTestSession::ApplyAnswer(const Response& response) {
   }
   for (const TJson& part : answer.Member("parts")->Items) {
     const std::string id = part.Member("id")->String;
-    if (!FPage.ReplaceElement(id, part.Member("html")->String)) {
+    if (!FPage.ReplaceElement(id, ListMarkup(FPage, id, part))) {
       throw THarnessError("The answer changes " + id + ", which is not on the page");
     }
   }

@@ -95,14 +95,28 @@ TEST_F(TreeWindow, ScrollingFetchesTheRowsInViewWithoutAnEvent) {
 }
 
 TEST_F(TreeWindow, AnExpandedItemsChildrenComeWithTheFetchAndGoWithTheCollapse) {
+  // The rows a fetch sends as markup; the others it names by item, as the page holds them.
+  const auto rowsSent = [this] {
+    const std::string& answer = Browser.LastResponse().Body;
+    int rows = 0;
+    const std::string row = "\"\\u003cli";  // a JSON string of markup starting with <li
+    for (size_t at = answer.find(row); at != std::string::npos; at = answer.find(row, at + 1)) {
+      ++rows;
+    }
+    return rows;
+  };
   Browser.ScrollTree("tvItems", 500 * 18);
   Browser.ToggleTreeItem("tvItems", User(500));
   EXPECT_TRUE(Browser.HoldsTreeItem("tvItems", User(500) + 1));
   EXPECT_TRUE(Browser.HoldsTreeItem("tvItems", User(500) + 2));
   EXPECT_EQ(ListAttribute("data-total"), std::to_string(kUsers + 2));
+  EXPECT_EQ(rowsSent(), 3);  // the expanded item's own row and its two children
   Browser.ToggleTreeItem("tvItems", User(500));
   EXPECT_FALSE(Browser.HoldsTreeItem("tvItems", User(500) + 1));
   EXPECT_EQ(ListAttribute("data-total"), std::to_string(kUsers));
+  // The collapsed item's row, and the two rows that take the children's place in the window.
+  EXPECT_EQ(rowsSent(), 3);
+  EXPECT_LT(Browser.LastResponse().Body.size(), 2'000u);
 }
 
 TEST_F(TreeWindow, AnItemThePageWasNeverSentIsRefusedLikeAnUnknownOne) {
@@ -251,6 +265,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "class=\"iw-c\">user1001<", true},
         RowChange{"Selection", [](TIWTreeView& tree) { tree.SetSelectedItem(tree.GetItem(3)); },
                   "aria-selected=\"true\"", true},
+        RowChange{"SelectionLeft", [](TIWTreeView& tree) { tree.SetSelectedItem(tree.GetItem(3)); },
+                  "aria-expanded=\"false\" aria-selected", false,
+                  [](TIWTreeView& tree) { tree.SetSelectedItem(tree.GetItem(0)); }},
+        RowChange{"EveryCaption",
+                  [](TIWTreeView& tree) {
+                    for (int i = 0; i < tree.GetItemCount(); ++i) {
+                      tree.GetItem(i)->SetCaption("row" + std::to_string(i));
+                    }
+                  },
+                  ">row3<", true},
         RowChange{"Expansion", [](TIWTreeView& tree) { tree.GetItem(0)->SetExpanded(true); },
                   ">grant a<", true},
         RowChange{"ChildAdded", [](TIWTreeView& tree) { tree.AddItem(tree.GetItem(3), "grant c"); },

@@ -105,6 +105,43 @@ TEST_F(WebTest, ATreeClickIsAnsweredWithTheRowsAndControlsItChangedOnly) {
   EXPECT_LT(second.size(), 1500u);
 }
 
+// A value the user changed in the browser before an event: the control showing it.
+struct ChangedValueRow {
+  const char* Name;
+  std::function<void(TTestSession&)> Change;
+  const char* Control;
+};
+
+class ValuesTheUserChanged : public WebTest,
+                             public ::testing::WithParamInterface<ChangedValueRow> {};
+
+TEST_P(ValuesTheUserChanged, AreNotSentBackByTheNextEvent) {
+  Browser.Open();
+  Browser.ClickTreeItem("tvItems", 0);  // an event answered before: the page is known as it is
+  GetParam().Change(Browser);
+  Browser.Click("btFail");
+  const std::string answer = Browser.LastResponse().Body;
+  const std::vector<std::string> parts = Members(answer, "{\"id\":\"");
+  EXPECT_EQ(std::count(parts.begin(), parts.end(), GetParam().Control), 0) << answer;
+  EXPECT_EQ(Browser.ErrorMessage(), "Cannot <fail> now");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValuesTheUserChanged,
+    ::testing::Values(ChangedValueRow{"TabSwitched",
+                                      [](TTestSession& b) { b.SelectTab("tabMain", 1); },
+                                      "tabMain"},
+                      ChangedValueRow{"TextTyped",
+                                      [](TTestSession& b) {
+                                        b.SelectTab("tabMain", 1);
+                                        b.Type("edName", "typed");
+                                      },
+                                      "edName"},
+                      ChangedValueRow{"TreeScrolled",
+                                      [](TTestSession& b) { b.ScrollTree("tvItems", 36); },
+                                      "tvItems"}),
+    RowName());
+
 TEST_F(WebTest, EachAnswerCarriesTheNextSequenceAndANewMaskOfTheToken) {
   Browser.Open();
   std::vector<std::string> tokens{Browser.FieldValue("IW_Token")};
