@@ -496,9 +496,22 @@ void TIWSecDlgForm::RemoveHolder(const TGrantPane& pane, const std::string& hold
                                  const core::TStoreRemoval& removal, const TzylUserEvent& deleted) {
   bool removed = false;
   Manager().RunRemoval(removal, [&] {
+    // Each item whose key names a permission the holder is granted revokes one grant of it, in
+    // the tree's order; the other items would find nothing to revoke, so they are passed over
+    // without asking the store.
+    std::vector<std::pair<std::string, int>> granted = GrantsOf(pane, holder);
     const int count = pane.Tree.GetItemCount();
-    for (int i = 0; i < count; ++i) {
-      (void)pane.Grants.RemovePermission(holder, std::string(KeyOf(*pane.Tree.GetItem(i))));
+    for (int i = 0; i < count && !granted.empty(); ++i) {
+      const std::string_view key = KeyOf(*pane.Tree.GetItem(i));
+      const auto grant = std::find_if(granted.begin(), granted.end(),
+                                      [key](const auto& held) { return held.first == key; });
+      if (grant == granted.end()) {
+        continue;
+      }
+      (void)pane.Grants.RemovePermission(holder, grant->first);
+      if (--grant->second == 0) {
+        granted.erase(grant);
+      }
     }
     removed = DeleteByKey(pane.Holders, holder);
   });
@@ -506,6 +519,28 @@ void TIWSecDlgForm::RemoveHolder(const TGrantPane& pane, const std::string& hold
     deleted(this, holder);
   }
   pane.Index = -1;
+}
+
+std::vector<std::pair<std::string, int>> TIWSecDlgForm::GrantsOf(const TGrantPane& pane,
+                                                                 const std::string& holder) {
+  db::TDataSet& grants = *pane.Grants.GetDataSet();
+  const db::TField* grantHolder = grants.FieldByName(pane.GrantHolder);
+  const db::TField* grantPermission = grants.FieldByName(pane.Grants.GetPermissionField());
+  std::vector<std::pair<std::string, int>> granted;
+  for (grants.First(); !grants.GetEof(); grants.Next()) {
+    if (grantHolder->GetAsString() != holder) {
+      continue;
+    }
+    const std::string permission = grantPermission->GetAsString();
+    const auto known = std::find_if(granted.begin(), granted.end(),
+                                    [&](const auto& held) { return held.first == permission; });
+    if (known != granted.end()) {
+      ++known->second;
+    } else {
+      granted.emplace_back(permission, 1);
+    }
+  }
+  return granted;
 }
 
 bool TIWSecDlgForm::DeleteByKey(core::TzylBindary& bindary, const std::string& key) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/SecurityManager.h"
@@ -232,6 +233,10 @@ class TIWSecDlgForm : public web::TIWAppForm {
   // rebuilds.
   void RemoveHolder(const TGrantPane& pane, const std::string& holder,
                     const core::TStoreRemoval& removal, const TzylUserEvent& deleted);
+  // The permissions `holder` is granted in the pane's grants table, each with the number of its
+  // grant rows. The data set is left at its end.
+  static std::vector<std::pair<std::string, int>> GrantsOf(const TGrantPane& pane,
+                                                           const std::string& holder);
   // Deletes the record of that key; whether there was one.
   static bool DeleteByKey(core::TzylBindary& bindary, const std::string& key);
 

@@ -100,6 +100,19 @@ TEST_F(UsersPage, RemoveUserRevokesItsGrantsDeletesItAndTellsTheHostOnce) {
   EXPECT_EQ(Form().tvUsersIndex, -1);
 }
 
+TEST_F(UsersPage, RemoveUserRevokesEachGrantWhosePermissionTheTreeShowsAndNoOther) {
+  Rows().AddGrantRow("alice", "Read");  // stored twice: both go
+  Open();
+  Rows().AddGrantRow("alice", "Write");  // meanwhile, elsewhere: no item of the tree says Write
+  Rows().AddGrantRow("alice", "bob");    // a permission named as a user the tree shows
+  Browser.ClickTreeItem("tvUsers", 0);
+  Browser.Click("btRemove");
+  EXPECT_FALSE(Users().LocateKey("alice"));
+  EXPECT_FALSE(Grants().HasGrant("alice", "Read"));
+  EXPECT_FALSE(Grants().HasGrant("alice", "bob"));
+  EXPECT_TRUE(Grants().HasGrant("alice", "Write"));
+}
+
 TEST_F(UsersPage, RemoveUserWhoseRecordIsGoneRaisesNothingButRebuilds) {
   Open();
   Browser.ClickTreeItem("tvUsers", 2);  // bob
