@@ -248,28 +248,53 @@ void TIWSecDlgForm::BuildHolderTree(web::TIWTreeView& tree,
 void TIWSecDlgForm::RebuildGrantPane(const TGrantPane& pane) {
   ClearTree(pane.Tree, pane.Index);
   ClearTree(pane.List, pane.ListIndex);
+  // The holders in table order, each with the slot of its name: holders of one name share the
+  // grants of that name.
+  db::TDataSet& holders = *pane.Holders.GetDataSet();
+  const db::TField* holderName = holders.FieldByName(pane.HolderName);
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(holders.GetRecordCount()));
+  for (holders.First(); !holders.GetEof(); holders.Next()) {
+    names.push_back(holderName->GetAsString());
+  }
+  std::unordered_map<std::string_view, size_t> slotOf;
+  slotOf.reserve(names.size());
+  std::vector<size_t> slots;
+  slots.reserve(names.size());
+  for (const std::string& name : names) {
+    slots.push_back(slotOf.try_emplace(name, slotOf.size()).first->second);
+  }
+  // One pass over the grants instead of one per holder: the same children, in the same order.
   db::TDataSet& grants = *pane.Grants.GetDataSet();
   const db::TField* grantHolder = grants.FieldByName(pane.GrantHolder);
   const db::TField* grantPermission = grants.FieldByName(pane.Grants.GetPermissionField());
-  // One pass over the grants instead of one per holder: the same children, in the same order.
-  TChildrenByHolder grantsByHolder;
-  grantsByHolder.reserve(static_cast<size_t>(pane.Holders.GetDataSet()->GetRecordCount()));
+  std::vector<std::pair<size_t, std::string>> granted;  // slot and permission, in table order
+  granted.reserve(static_cast<size_t>(grants.GetRecordCount()));
   for (grants.First(); !grants.GetEof(); grants.Next()) {
-    grantsByHolder[grantHolder->GetAsString()].push_back(grantPermission->GetAsString());
-  }
-  db::TDataSet& holders = *pane.Holders.GetDataSet();
-  const db::TField* holderName = holders.FieldByName(pane.HolderName);
-  holders.First();
-  auto nextHolder = [&]() -> web::TIWTreeViewItem* {
-    if (holders.GetEof()) {
-      return nullptr;
+    if (const auto slot = slotOf.find(grantHolder->GetAsString()); slot != slotOf.end()) {
+      granted.emplace_back(slot->second, grantPermission->GetAsString());
     }
-    const std::string name = holderName->GetAsString();
-    holders.Next();
-    AddItem(pane.List, nullptr, name, pane.HolderImage, pane.ListHasChildren);
-    return AddItem(pane.Tree, nullptr, name, pane.HolderImage, true);
-  };
-  BuildHolderTree(pane.Tree, nextHolder, grantsByHolder, kPermissionImage);
+  }
+  // The grants of each slot together, still in table order.
+  std::vector<size_t> start(slotOf.size() + 1, 0);
+  for (const auto& grant : granted) {
+    ++start[grant.first + 1];
+  }
+  for (size_t slot = 1; slot < start.size(); ++slot) {
+    start[slot] += start[slot - 1];
+  }
+  std::vector<const std::string*> bySlot(granted.size());
+  std::vector<size_t> next(start.begin(), start.end() - 1);
+  for (const auto& [slot, permission] : granted) {
+    bySlot[next[slot]++] = &permission;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    AddItem(pane.List, nullptr, names[i], pane.HolderImage, pane.ListHasChildren);
+    web::TIWTreeViewItem* holder = AddItem(pane.Tree, nullptr, names[i], pane.HolderImage, true);
+    for (size_t at = start[slots[i]]; at < start[slots[i] + 1]; ++at) {
+      AddItem(pane.Tree, holder, *bySlot[at], kPermissionImage, false);
+    }
+  }
 }
 
 TIWSecDlgForm::TChildrenByHolder TIWSecDlgForm::MembersByGroup() {

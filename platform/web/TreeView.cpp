@@ -481,6 +481,7 @@ void TIWTreeView::ClearItems() {
   FColors = {clNone};
   FImageSets = {{}};
   FImageClasses = {{}};
+  FImageSteps.clear();
   FPageRules.clear();
   ShapeChanged();
 }
@@ -536,6 +537,18 @@ uint16_t TIWTreeView::ColorIndex(TColor color) {
 }
 
 uint8_t TIWTreeView::ImageSetWith(uint8_t from, size_t state, const std::string& url) {
+  // A tree's items take their pictures in the same few steps, again and again.
+  for (const TImageStep& step : FImageSteps) {
+    if (step.From == from && step.State == state && step.Url == url) {
+      return step.To;
+    }
+  }
+  const uint8_t to = LookUpImageSetWith(from, state, url);
+  FImageSteps.push_back({from, state, url, to});
+  return to;
+}
+
+uint8_t TIWTreeView::LookUpImageSetWith(uint8_t from, size_t state, const std::string& url) {
   // Looked up in place: most items take a set the tree already has, and copying one costs.
   const std::array<std::string, 3>& base = FImageSets[from];
   for (size_t index = 0; index < FImageSets.size(); ++index) {

@@ -216,6 +216,7 @@ class TIWTreeView : public TIWControl {
   uint8_t ImageSetIndex(const std::array<std::string, 3>& urls);
   // The index of the set `from` with the picture of `state` replaced by `url`.
   uint8_t ImageSetWith(uint8_t from, size_t state, const std::string& url);
+  uint8_t LookUpImageSetWith(uint8_t from, size_t state, const std::string& url);
   void ShapeChanged();
   // Something rows show changed: the rows written last are not written again as they were.
   void RowsChanged() {
@@ -249,7 +250,15 @@ class TIWTreeView : public TIWControl {
   std::vector<std::array<std::string, 3>> FImageSets{{}};
   std::vector<std::array<std::string, 3>> FImageClasses{{}};  // the style sheet's class of each
   std::vector<std::string> FPageRules;  // the style sheet's rule of each picture of the sets
-  std::set<int> FOpen;                  // identities of the expanded items
+  // The steps items took from one picture set to another, by changing one picture.
+  struct TImageStep {
+    uint8_t From;
+    size_t State;
+    std::string Url;
+    uint8_t To;
+  };
+  std::vector<TImageStep> FImageSteps;
+  std::set<int> FOpen;  // identities of the expanded items
   int FNextId = 1;
   int FSelectedId = 0;
   std::string FSelectedItemName;
