@@ -72,9 +72,14 @@ TIWTabControl::TIWTabControl(rtl::TComponent* AOwner) : TIWContainer(AOwner) {}
 std::vector<TIWTabPage*> TIWTabControl::GetPages() const {
   std::vector<TIWTabPage*> pages;
   if (const rtl::TComponent* owner = GetOwner()) {
+    // The parent is asked first: a form has many components and few of them are this control's
+    // pages.
     for (int i = 0; i < owner->GetComponentCount(); ++i) {
-      auto* page = dynamic_cast<TIWTabPage*>(owner->GetComponent(i));
-      if (page != nullptr && page->GetParent() == this) {
+      rtl::TComponent* component = owner->GetComponent(i);
+      if (component->GetParentComponent() != this) {
+        continue;
+      }
+      if (auto* page = dynamic_cast<TIWTabPage*>(component)) {
         pages.push_back(page);
       }
     }

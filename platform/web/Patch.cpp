@@ -61,20 +61,23 @@ std::optional<uint64_t> OwnHash(const TRendering& rendering, const TIWControl& c
     inner.emplace_back(list->Span, std::string_view("\x02"));
   }
   std::sort(inner.begin(), inner.end());
-  std::string own;
+  // The pieces are hashed where they lie rather than copied together first.
+  const std::string_view html = rendering.Html;
+  uint64_t hash = 0;
+  const auto add = [&hash](std::string_view piece) {
+    hash ^= MarkupHash(piece) + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+  };
   size_t at = span->second.first;
   for (const auto& [innerSpan, name] : inner) {
     if (innerSpan.first < at || innerSpan.second > span->second.second) {
       continue;  // not inside this control's markup
     }
-    own.append(rendering.Html, at, innerSpan.first - at);
-    own += '\x01';
-    own += name;
-    own += '\x01';
+    add(html.substr(at, innerSpan.first - at));
+    add(name);
     at = innerSpan.second;
   }
-  own.append(rendering.Html, at, span->second.second - at);
-  return MarkupHash(own);
+  add(html.substr(at, span->second.second - at));
+  return hash;
 }
 
 std::string_view Slice(const TRendering& rendering, TSpan span) {
