@@ -1,11 +1,12 @@
 // The administration page at realistic store sizes: a store imported from a bench data set into
-// SQLite, then, in-process through the demo's pages, what the server spends and sends (timed
-// around the application alone, apart from the test browser reading the answers): opening the
-// page (Execute, the data sets opened, the four refreshes and the first answer, plain and
-// compressed), a tree click, the expand of a user with five grants, adding a user through the
-// editor (its store and the rebuilds of the trees), the rebuilds of the user, group and membership
-// trees alone, the bytes a server-side tree item holds, the memory one more session with the page
-// open adds, and a Remove User. Prints one line per figure, with its goal where it has one.
+// SQLite, and into PostgreSQL beside it when IWSEC_PG names a server, then on each, in-process
+// through the demo's pages, what the server spends and sends (timed around the application alone,
+// apart from the test browser reading the answers): opening the page (Execute, the data sets
+// opened, the four refreshes and the first answer, plain and compressed), a tree click, the expand
+// of a user with five grants, adding a user through the editor (its store and the rebuilds of the
+// trees), the rebuilds of the user, group and membership trees alone, the bytes a server-side tree
+// item holds, the memory one more session with the page open adds, and a Remove User. Prints one
+// line per figure, with its goal where it has one.
 //   admin_page_bench DATA_SET_DIR    e.g. ../shared/bench-data/S
 #include <malloc.h>
 
@@ -13,13 +14,16 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "apps/demo/DemoApplication.h"
 #include "apps/demo/DemoStore.h"
+#include "apps/demo/Storage.h"
 #include "bench/DemoBench.h"
+#include "platform/db/testing/PgDatabase.h"
 #include "platform/web/Compression.h"
 #include "platform/web/TreeView.h"
 #include "platform/web/testing/TestSession.h"
@@ -156,18 +160,19 @@ void PrintBytesPerItem(secdlg::TIWSecDlgForm& form) {
   form.RefreshUsers();
 }
 
-void Run(const std::string& dataSet, const std::string& storeDir) {
+void RunOn(const char* kind, std::unique_ptr<demo::DemoStorage> storage,
+           const std::string& dataSet) {
   demo::StoreSetup setup;
   const double importMs = Milliseconds(
-      [&] { setup = demo::PrepareStore(storeDir, dataSet, demo::bench::kAdminPassword); });
+      [&] { setup = demo::PrepareStore(*storage, dataSet, demo::bench::kAdminPassword); });
   const demo::ImportCounts& counts = setup.Imported;
   std::printf(
-      "import of %s: %.0f ms (%zu users, %zu user grants, %zu groups, %zu group grants, "
+      "%s: import of %s: %.0f ms (%zu users, %zu user grants, %zu groups, %zu group grants, "
       "%zu memberships)\n",
-      dataSet.c_str(), importMs, counts.Users, counts.UserGrants, counts.Groups, counts.GroupGrants,
-      counts.Memberships);
+      kind, dataSet.c_str(), importMs, counts.Users, counts.UserGrants, counts.Groups,
+      counts.GroupGrants, counts.Memberships);
 
-  demo::DemoApplication app(setup.Path);
+  demo::DemoApplication app(std::move(storage));
   TTestSession browser(app.Application());
   demo::bench::SignInAsAdmin(browser);
 
@@ -243,6 +248,21 @@ void Run(const std::string& dataSet, const std::string& storeDir) {
   demo::bench::AdministrationPageBytes(application);  // what every session's page shares
   std::printf("heap of one more session with the page open: %.1f MiB (goal: within 16 MiB)\n",
               demo::bench::AdministrationPageBytes(application) / (1024 * 1024));
+}
+
+// On SQLite, then on PostgreSQL when IWSEC_PG names a server, in a database of the bench's own.
+void Run(const std::string& dataSet, const std::string& storeDir) {
+  RunOn("SQLite", std::make_unique<demo::SQLiteStorage>(demo::StorePath(storeDir)), dataSet);
+  if (!db::testing::PgDatabase::Available()) {
+    std::printf("PostgreSQL: skipped, IWSEC_PG names no server (see scripts/with-postgres)\n");
+    return;
+  }
+  db::testing::PgDatabase database;
+  db::TPgConnection named(nullptr);
+  database.Configure(named);
+  RunOn("PostgreSQL",
+        std::make_unique<demo::PgStorage>(named.GetConnectionString(), named.GetPasswordFile()),
+        dataSet);
 }
 
 }  // namespace
