@@ -1,6 +1,6 @@
 // What a signed-in session's requests ask the store, on SQLite and on PostgreSQL beside it, over a
-// store imported from a bench data set: the store's part of a sign-in (the user's row read, the
-// sign-in counted; the password's own work is timed apart), a permission check while nothing
+// store imported from a bench data set: the store's part of a sign-in (the user's row read, then
+// the sign-in counted; the password's own work is timed apart), a permission check while nothing
 // changed and the first one after another connection revoked or granted one of the user's
 // permissions, and the per-request session check (is the user still there and enabled). On
 // PostgreSQL each of them asks the server, so that another machine's change holds at the next
@@ -86,8 +86,15 @@ void Measure(const char* kind, db::TConnection& connection, db::TConnection& oth
   }
   std::printf("  sign-in with the password's work: %.1f ms\n",
               std::chrono::duration<double, std::milli>(Clock::now() - signIn).count());
-  PrintSpread("sign-in, the store's part (read the user, count the sign-in)", [&](int) {
-    if (!store.FindUser(user) || !store.RecordSignIn(user, "")) {
+  // A sign-in reads the user, then counts the sign-in in a transaction of its own: a durable
+  // commit, whose time is mostly the disk's.
+  PrintSpread("sign-in, reading the user", [&](int) {
+    if (!store.FindUser(user)) {
+      throw std::runtime_error("the bench user is gone");
+    }
+  });
+  PrintSpread("sign-in, counting it (a durable commit)", [&](int) {
+    if (!store.RecordSignIn(user, "")) {
       throw std::runtime_error("the bench user is gone");
     }
   });
