@@ -642,12 +642,15 @@ void RegisterPgBenchmarks() {
       ->UseManualTime()
       ->Iterations(3);
   benchmark::RegisterBenchmark("PgFreshnessCheckUnchanged", PgFreshnessCheckUnchanged);
+  // Counted turns: each waits for the writer's commit, which the manual time leaves out.
   benchmark::RegisterBenchmark("PgCatchUpOneChangedRow", PgCatchUpOneChangedRow)
       ->UseManualTime()
-      ->Unit(benchmark::kMicrosecond);
+      ->Unit(benchmark::kMicrosecond)
+      ->Iterations(1000);
   benchmark::RegisterBenchmark("PgCatchUpOtherTableChanged", PgCatchUpOtherTableChanged)
       ->UseManualTime()
-      ->Unit(benchmark::kMicrosecond);
+      ->Unit(benchmark::kMicrosecond)
+      ->Iterations(1000);
   benchmark::RegisterBenchmark("PgCatchUpWholeTableChanged", PgCatchUpWholeTableChanged)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
