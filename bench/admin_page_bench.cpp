@@ -172,6 +172,9 @@ void RunOn(const char* kind, std::unique_ptr<demo::DemoStorage> storage,
       kind, dataSet.c_str(), importMs, counts.Users, counts.UserGrants, counts.Groups,
       counts.GroupGrants, counts.Memberships);
 
+  // As the demo does before it serves.
+  const double sharedRowsMs = Milliseconds([&] { demo::ReadSharedRows(*storage); });
+  std::printf("%s: the rows all sessions share, read at start: %.1f ms\n", kind, sharedRowsMs);
   demo::DemoApplication app(std::move(storage));
   TTestSession browser(app.Application());
   demo::bench::SignInAsAdmin(browser);

@@ -10,6 +10,7 @@
 #include "apps/demo/Storage.h"
 #include "core/DefaultStore.h"
 #include "core/Passwords.h"
+#include "core/SecurityManager.h"
 #include "platform/web/Random.h"
 
 namespace demo {
@@ -175,6 +176,18 @@ StoreSetup PrepareStore(DemoStorage& storage, const std::string& importDir,
     setup.GeneratedPassword = password;
   }
   return setup;
+}
+
+void ReadSharedRows(DemoStorage& storage) {
+  if (!storage.SharesRows()) {
+    return;
+  }
+  rtl::TComponent owner(nullptr);
+  auto* manager = new core::TzylSecurityManager(&owner);
+  core::BindDefaultStore(*manager, *storage.NewConnection(&owner), owner);
+  for (const auto& bound : manager->Bindaries()) {
+    bound.second->GetDataSet()->Open();
+  }
 }
 
 StoreSetup PrepareStore(const std::string& dataDir, const std::string& importDir,

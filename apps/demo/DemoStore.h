@@ -72,6 +72,9 @@ struct StoreSetup {
 // may have it open.
 StoreSetup PrepareStore(DemoStorage& storage, const std::string& importDir,
                         const std::string& adminPassword);
+// Reads the rows that the sessions' pages share once, at start, so that the first administration
+// page opened does not wait for them. Nothing happens for a store whose sessions read their own.
+void ReadSharedRows(DemoStorage& storage);
 // PrepareStore on the SQLite file of the data folder `dataDir`.
 StoreSetup PrepareStore(const std::string& dataDir, const std::string& importDir,
                         const std::string& adminPassword);

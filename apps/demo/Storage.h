@@ -49,6 +49,9 @@ class DemoStorage {
   // A connection for preparing the store, which waits long enough for another start preparing
   // the same store. Raises DemoError when the store's place cannot be made.
   virtual std::unique_ptr<db::TConnection> SetupConnection() = 0;
+  // Whether the data sets of all sessions share each table's rows, which are then worth reading
+  // once at start (ReadSharedRows).
+  virtual bool SharesRows() const { return false; }
   // What the store is, for messages: the file's path or the database's connection string.
   virtual const std::string& Describe() const = 0;
   // How to name a store that does not exist yet, e.g. "a data folder without one (--data DIR)".
@@ -63,6 +66,7 @@ class SQLiteStorage : public DemoStorage {
   db::TConnection* NewConnection(rtl::TComponent* owner) override;
   // Creates the file's folder first, its owner's alone.
   std::unique_ptr<db::TConnection> SetupConnection() override;
+  bool SharesRows() const override { return true; }
   const std::string& Describe() const override { return FPath; }
   const char* NewStoreHint() const override { return "a data folder without one (--data DIR)"; }
 

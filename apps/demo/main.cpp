@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
                   options.ExportAccessReview.c_str());
       return 0;
     }
+    demo::ReadSharedRows(*storage);
     demo::DemoApplication application(std::move(storage));
     web::HttpServerOptions serverOptions;
     serverOptions.Address = options.Address;
