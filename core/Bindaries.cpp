@@ -1,7 +1,10 @@
 // The bindaries' type information and their operations on the store's tables.
 #include "core/Bindaries.h"
 
+#include <algorithm>
+
 #include "core/FormPolicy.h"
+#include "core/NameRules.h"
 #include "core/SecurityManager.h"
 #include "core/Transaction.h"
 #include "platform/db/Connection.h"
@@ -146,6 +149,19 @@ bool TzylBindary::LocateKey(const rtl::Variant& key) {
 
 namespace {
 
+// Sets fields of the record being edited with `change` and posts it; a refused post is cancelled
+// so that the record does not stay pending for the next operation to post.
+template <class F>
+void PostChange(db::TDataSet& dataSet, F&& change) {
+  try {
+    change();
+    dataSet.Post();
+  } catch (...) {
+    dataSet.Cancel();
+    throw;
+  }
+}
+
 const char* NounOf(TStoreTable table) {
   switch (table) {
     case TStoreTable::Users:
@@ -205,6 +221,23 @@ bool TzylAccessBindary::AddPermission(const std::string& holder, const std::stri
   AppendRow({{HolderField(), holder}, {FPermissionField, permission}},
             {{HolderTable(), holder}, {TStoreTable::Permissions, permission}});
   return true;
+}
+
+void TzylAccessBindary::FollowPermission(const std::string& permission, const std::string& to) {
+  db::TDataSet* grants = GetDataSet();
+  if (grants == nullptr || grants->StorageConnection() != nullptr) {
+    return;
+  }
+  OpenDataSet();
+  // Each row found stops matching, so this ends.
+  while (grants->Locate(FPermissionField, rtl::Variant(permission))) {
+    if (to.empty()) {
+      grants->Delete();
+      continue;
+    }
+    grants->Edit();
+    PostChange(*grants, [&] { grants->FieldByName(FPermissionField)->SetAsString(to); });
+  }
 }
 
 bool TzylAccessBindary::RemovePermission(const std::string& holder, const std::string& permission) {
@@ -276,6 +309,40 @@ std::string JoinedNames(const rtl::TStringList& names) {
   return text;
 }
 
+// Renames, or with an empty `to` deletes, the grants of `permission` that a database does not.
+void GrantsFollow(TzylSecurityManager& manager, const std::string& permission,
+                  const std::string& to) {
+  manager.GetUserBindary()->GetUserPermissions()->FollowPermission(permission, to);
+  manager.GetGroupBindary()->GetGroupPermissions()->FollowPermission(permission, to);
+}
+
+using TRename = std::pair<std::string, std::string>;  // (stored name, new name)
+
+const std::string& OldName(const TRename& rename) {
+  return rename.first;
+}
+const std::string& NewName(const TRename& rename) {
+  return rename.second;
+}
+const std::string& Itself(const std::string& name) {
+  return name;
+}
+
+// The renames of `edits` that change a name.
+std::vector<TRename> NameChanges(const TPolicyEdits& edits) {
+  std::vector<TRename> changes;
+  std::copy_if(edits.Renamed.begin(), edits.Renamed.end(), std::back_inserter(changes),
+               [](const auto& rename) { return rename.first != rename.second; });
+  return changes;
+}
+
+// How many items of `range` have `name` as their `projection`.
+template <class Range, class Projection>
+std::ptrdiff_t Count(const Range& range, const std::string& name, Projection projection) {
+  return std::count_if(range.begin(), range.end(),
+                       [&](const auto& item) { return projection(item) == name; });
+}
+
 // Opens or closes `dataSet` as it was found.
 void RestoreActive(db::TDataSet& dataSet, bool wasActive) {
   if (wasActive) {
@@ -339,15 +406,11 @@ void TzylPermissionBindary::WritePolicy(const std::string& policyName,
     permissions.Append();
     permissions.FieldByName(FPermissionField)->SetAsString(policyName);
   }
-  try {
+  PostChange(permissions, [&] {
     permissions.FieldByName(FItemField)->SetAsString(componentNames);
     permissions.FieldByName(FFormNameField)->SetAsString(formName);
     permissions.FieldByName(FActionField)->SetAsInteger(policyType);
-    permissions.Post();
-  } catch (...) {
-    permissions.Cancel();
-    throw;
-  }
+  });
 }
 
 void TzylPermissionBindary::StorePolicy(const std::string& policyName,
@@ -357,21 +420,27 @@ void TzylPermissionBindary::StorePolicy(const std::string& policyName,
   WritePolicy(policyName, componentNames, formName, policyType);
 }
 
-void TzylPermissionBindary::StorePolicies(const TzylPolicy& policies, const std::string& formName) {
+void TzylPermissionBindary::StorePolicies(const TzylPolicy& policies, const std::string& formName,
+                                          const TPolicyEdits& edits) {
   const db::TDataSet* found = GetDataSet();
   const bool wasActive = found != nullptr && found->GetActive();
   db::TDataSet& permissions = OpenDataSet();
   try {
+    CheckEdits(edits, formName);
+    std::vector<std::string> stored;
     for (int i = 0; i < policies.GetCount(); ++i) {
       const TzylPolicyItem& policy = *policies.GetItem(i);
       CheckPolicy(policy.GetPolicyName(), formName, policy.GetPolicyType());
+      stored.push_back(policy.GetPolicyName());
     }
     WriteAtomically(permissions, [&] {
-      for (int i = 0; i < policies.GetCount(); ++i) {
-        const TzylPolicyItem& policy = *policies.GetItem(i);
-        WritePolicy(policy.GetPolicyName(), JoinedNames(*policy.GetComponentNames()), formName,
-                    policy.GetPolicyType());
-      }
+      WriteEdits(edits, formName, stored, [&] {
+        for (int i = 0; i < policies.GetCount(); ++i) {
+          const TzylPolicyItem& policy = *policies.GetItem(i);
+          WritePolicy(policy.GetPolicyName(), JoinedNames(*policy.GetComponentNames()), formName,
+                      policy.GetPolicyType());
+        }
+      });
     });
   } catch (...) {
     RestoreActive(permissions, wasActive);
@@ -407,13 +476,100 @@ void TzylPermissionBindary::LoadPolicies(const std::string& formName, TzylPolicy
   }
 }
 
+bool TzylPermissionBindary::IsPolicyOf(const std::string& name, const std::string& formName) {
+  return !formName.empty() && LocateKey(name) &&
+         OpenDataSet().FieldByName(FFormNameField)->GetAsString() == formName;
+}
+
 void TzylPermissionBindary::DeletePolicy(const std::string& formName,
                                          const std::string& policyName) {
-  db::TDataSet& permissions = OpenDataSet();
-  if (!formName.empty() && LocateKey(policyName) &&
-      permissions.FieldByName(FFormNameField)->GetAsString() == formName) {
-    permissions.Delete();
+  if (IsPolicyOf(policyName, formName)) {
+    OpenDataSet().Delete();
+    GrantsFollow(GetManager(), policyName, "");
   }
+}
+
+void TzylPermissionBindary::RenamePolicy(const std::string& formName, const std::string& oldName,
+                                         const std::string& newName) {
+  const TPolicyEdits edits{{{oldName, newName}}, {}};
+  CheckEdits(edits, formName);
+  WriteAtomically(OpenDataSet(), [&] { WriteEdits(edits, formName, {}, [] {}); });
+}
+
+void TzylPermissionBindary::CheckEdits(const TPolicyEdits& edits, const std::string& formName) {
+  const std::vector<TRename> changes = NameChanges(edits);
+  for (const auto& [oldName, newName] : changes) {
+    if (formName.empty()) {
+      throw rtl::Exception("The policy " + oldName + " needs the name of its form");
+    }
+    if (!IsPolicyOf(oldName, formName)) {
+      throw rtl::Exception("The form " + formName + " has no stored policy named " + oldName);
+    }
+    if (Count(changes, oldName, OldName) > 1 || Count(edits.Deleted, oldName, Itself) > 0) {
+      throw rtl::Exception("The policy " + oldName + " is renamed or deleted more than once");
+    }
+    if (Count(changes, newName, NewName) > 1) {
+      throw rtl::Exception("Two policies cannot both be renamed " + newName);
+    }
+    if (const std::optional<std::string> problem = NameProblem("Permission name", newName)) {
+      throw rtl::Exception(*problem);
+    }
+    CheckPolicyName(newName, formName);
+    const bool freed =
+        Count(edits.Deleted, newName, Itself) > 0 || Count(changes, newName, OldName) > 0;
+    if (!freed && IsPolicyOf(newName, formName)) {
+      throw rtl::Exception("The form " + formName + " already has a policy named " + newName);
+    }
+  }
+}
+
+void TzylPermissionBindary::WriteEdits(const TPolicyEdits& edits, const std::string& formName,
+                                       const std::vector<std::string>& stored,
+                                       const std::function<void()>& store) {
+  const std::vector<TRename> pending = NameChanges(edits);
+  // A name a rename takes must be free first; the other deletions wait until the writes are
+  // taken, so that on a store without transactions a refused write has deleted nothing.
+  std::vector<std::string> later;
+  for (const std::string& name : edits.Deleted) {
+    if (Count(pending, name, NewName) > 0) {
+      DeletePolicy(formName, name);
+    } else if (Count(stored, name, Itself) == 0) {
+      later.push_back(name);
+    }
+  }
+  WriteRenames(pending);
+  store();
+  for (const std::string& name : later) {
+    DeletePolicy(formName, name);
+  }
+}
+
+void TzylPermissionBindary::WriteRenames(std::vector<std::pair<std::string, std::string>> pending) {
+  const auto held = [&](const std::string& name) { return Count(pending, name, OldName) > 0; };
+  while (!pending.empty()) {
+    const auto ready = std::find_if(pending.begin(), pending.end(),
+                                    [&](const auto& rename) { return !held(rename.second); });
+    if (ready != pending.end()) {
+      RenameRow(ready->first, ready->second);
+      pending.erase(ready);
+      continue;
+    }
+    // Every new name is still some pending policy's: one of them steps aside first.
+    std::string aside;
+    for (int n = 1; aside.empty() || LocateKey(aside); ++n) {
+      aside = "Renaming policy " + std::to_string(n);
+    }
+    RenameRow(pending.front().first, aside);
+    pending.front().first = aside;
+  }
+}
+
+void TzylPermissionBindary::RenameRow(const std::string& oldName, const std::string& newName) {
+  db::TDataSet& permissions = OpenDataSet();
+  LocateKey(oldName);
+  permissions.Edit();
+  PostChange(permissions, [&] { permissions.FieldByName(FPermissionField)->SetAsString(newName); });
+  GrantsFollow(GetManager(), oldName, newName);
 }
 
 }  // namespace core

@@ -20,9 +20,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/CommittedStore.h"
 #include "platform/db/DataSet.h"
@@ -34,6 +36,12 @@ namespace core {
 
 class TzylSecurityManager;
 class TzylPolicy;
+
+// What a form's policy editor changed of its stored policies besides the policies it stores.
+struct TPolicyEdits {
+  std::vector<std::pair<std::string, std::string>> Renamed;  // (stored name, new name)
+  std::vector<std::string> Deleted;
+};
 
 class TzylBindary : public rtl::TPersistent {
   RTL_CLASS(TzylBindary)
@@ -87,6 +95,10 @@ class TzylAccessBindary : public TzylBindary {
   bool RemovePermission(const std::string& holder, const std::string& permission);
   // Whether `holder` is granted `permission` in this table; found, the grant is the current row.
   bool HasGrant(const std::string& holder, const std::string& permission);
+  // Renames, or with an empty `to` deletes, the grants of `permission` when the data set holds
+  // them itself, as one in memory does; a database's cascades (the default layout's foreign keys)
+  // do it for the tables they reach, so a data set on a connection is left alone.
+  void FollowPermission(const std::string& permission, const std::string& to);
 
  protected:
   // The column naming the user or group that holds the grant.
@@ -250,12 +262,19 @@ class TzylPermissionBindary : public TzylBindary {
   // (a policy that took a permission's row would take its grants along when it is deleted).
   void StorePolicy(const std::string& policyName, const std::string& componentNames,
                    const std::string& formName, int policyType);
-  // Stores every policy of `policies` for `formName` as StorePolicy does, all or none: each is
-  // checked before the first is written, and on SQLite they are written in one transaction,
-  // rolled back on any failure, after which the data set reads the table again. Inside a
-  // transaction of the host they join it, and the host's commit or rollback decides. The
-  // permission data set is left open or closed as it was found, also on error.
-  void StorePolicies(const TzylPolicy& policies, const std::string& formName);
+  // Stores every policy of `policies` for `formName` as StorePolicy does, all or none, after
+  // deleting the policies `edits` deleted and renaming those it renamed: everything is checked
+  // before the first write, and on a database it is written in one transaction, rolled back on
+  // any failure, after which the data set reads the table again. Inside a transaction of the
+  // host they join it, and the host's commit or rollback decides. The permission data set is
+  // left open or closed as it was found, also on error.
+  void StorePolicies(const TzylPolicy& policies, const std::string& formName,
+                     const TPolicyEdits& edits = {});
+  // Renames the policy `oldName` of `formName`, keeping what is granted on it. Raises
+  // rtl::Exception, having written nothing, when the form has no such stored policy and for a
+  // new name that StorePolicy refuses or that another policy of the form holds.
+  void RenamePolicy(const std::string& formName, const std::string& oldName,
+                    const std::string& newName);
   // Raises what StorePolicy refuses of a name: one that a plain permission or another form's
   // policy holds. The data set is then on the row of that name, if any.
   void CheckPolicyName(const std::string& policyName, const std::string& formName);
@@ -263,7 +282,8 @@ class TzylPermissionBindary : public TzylBindary {
   // a policy, so an empty form name loads none. A stored type number that does not fit in 8 bits
   // reads as 255, a type that applies nothing.
   void LoadPolicies(const std::string& formName, TzylPolicy& policies);
-  // Deletes the row of that name when it is a policy of `formName`; a plain permission stays.
+  // Deletes the row of that name, with what is granted on it, when it is a policy of `formName`;
+  // a plain permission stays.
   void DeletePolicy(const std::string& formName, const std::string& policyName);
 
  protected:
@@ -275,6 +295,20 @@ class TzylPermissionBindary : public TzylBindary {
   // Writes a policy that CheckPolicy let through.
   void WritePolicy(const std::string& policyName, const std::string& componentNames,
                    const std::string& formName, int policyType);
+  // Raises what StorePolicies refuses of `edits`.
+  void CheckEdits(const TPolicyEdits& edits, const std::string& formName);
+  // Deletes, renames and stores (with `store`, which writes the policies named `stored`) as the
+  // checks let through. A deleted name that `stored` holds and no rename takes is not deleted:
+  // its row is stored as it is now.
+  void WriteEdits(const TPolicyEdits& edits, const std::string& formName,
+                  const std::vector<std::string>& stored, const std::function<void()>& store);
+  // Renames each (stored name, new name) in an order that frees each new name before it is
+  // taken; renames that go round in a circle pass through a name of their own.
+  void WriteRenames(std::vector<std::pair<std::string, std::string>> pending);
+  // Renames the row of `oldName` and the grants that follow it.
+  void RenameRow(const std::string& oldName, const std::string& newName);
+  // Whether the row of `name` is a policy of `formName`; if so it is the current row.
+  bool IsPolicyOf(const std::string& name, const std::string& formName);
 
   std::string FPermissionField = "name";
   std::string FItemField = "item";

@@ -24,28 +24,22 @@ bool Qualifies(const rtl::TComponent& component) {
       [&](const char* name) { return component.ClassInfo().FindProperty(name) != nullptr; });
 }
 
-std::vector<std::string> PolicyNames(const core::TzylPolicy& policies) {
-  std::vector<std::string> names;
-  for (int i = 0; i < policies.GetCount(); ++i) {
-    names.push_back(policies.GetItem(i)->GetPolicyName());
-  }
-  return names;
-}
-
-// The names of the policies of `policies` that no node of the policy tree stands for any more. A
-// renamed policy's node still does: its stored row stays, and with it what is granted on it.
-std::vector<std::string> DeletedPolicies(const desktop::TTreeView& tree,
-                                         const core::TzylPolicy& policies) {
-  std::vector<std::string> names;
+// What the policy tree changed of the stored `policies`, each node's data being the policy it was
+// made from: a node with another name renames its policy, a policy without a node is deleted.
+core::TPolicyEdits EditsOf(const desktop::TTreeView& tree, const core::TzylPolicy& policies) {
+  core::TPolicyEdits edits;
   const auto& nodes = tree.GetItems().TopLevel();
   for (int i = 0; i < policies.GetCount(); ++i) {
     const core::TzylPolicyItem* policy = policies.GetItem(i);
-    if (std::none_of(nodes.begin(), nodes.end(),
-                     [&](const auto& node) { return node->GetData() == policy; })) {
-      names.push_back(policy->GetPolicyName());
+    const auto node = std::find_if(nodes.begin(), nodes.end(),
+                                   [&](const auto& each) { return each->GetData() == policy; });
+    if (node == nodes.end()) {
+      edits.Deleted.push_back(policy->GetPolicyName());
+    } else if ((*node)->GetText() != policy->GetPolicyName()) {
+      edits.Renamed.emplace_back(policy->GetPolicyName(), (*node)->GetText());
     }
   }
-  return names;
+  return edits;
 }
 
 }  // namespace
@@ -176,7 +170,8 @@ void TzylIWFormPolicyProperty::SavePolicies(const desktop::TTreeView& Tree,
   TDataSetStates states({&RequirePermissionDataSet(formPolicy)});
   states.OpenAll();
   const std::string formName = GetDesigner().GetRoot().GetName();
-  const std::vector<std::string> deleted = DeletedPolicies(Tree, Policies);
+  // Read before the nodes' policies are cleared away.
+  const core::TPolicyEdits edits = EditsOf(Tree, Policies);
   Policies.Clear();
   for (const auto& node : Tree.GetItems().TopLevel()) {
     core::TzylPolicyItem& policy = *Policies.Add();
@@ -186,14 +181,7 @@ void TzylIWFormPolicyProperty::SavePolicies(const desktop::TTreeView& Tree,
       policy.GetComponentNames()->Add(node->GetItem(i)->GetText());
     }
   }
-  formPolicy.RequireManager().GetPermissionBindary()->StorePolicies(Policies, formName);
-  // Without this they would come back when the dialog is opened again.
-  const std::vector<std::string> kept = PolicyNames(Policies);
-  for (const std::string& name : deleted) {
-    if (std::find(kept.begin(), kept.end(), name) == kept.end()) {
-      formPolicy.DeletePolicy(formName, name);
-    }
-  }
+  formPolicy.RequireManager().GetPermissionBindary()->StorePolicies(Policies, formName, edits);
 }
 
 core::TzylPolicy& TzylIWFormPolicyProperty::Policies() const {

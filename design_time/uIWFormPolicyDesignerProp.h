@@ -50,10 +50,10 @@ class TzylIWFormPolicyProperty : public ide::TPropertyEditor {
   // A node per policy of `Policies` with the components the designed form still has; each node's
   // data is its policy, which SavePolicies reads.
   void AddPolicies(desktop::TTreeView& Tree, const core::TzylPolicy& Policies);
-  // Replaces `Policies` with the policy tree and stores it for the designed form; the policies of
-  // `Policies` whose nodes were deleted are deleted from the store (unless the tree holds the name
-  // again). A renamed policy is stored under its new name and the old one stays stored, with
-  // what is granted on it.
+  // Replaces `Policies` with the policy tree and stores it for the designed form, all or none: the
+  // policies of `Policies` whose nodes were renamed are renamed in the store, keeping what is
+  // granted on them, and those whose nodes were deleted are deleted (unless a new node takes the
+  // name again).
   void SavePolicies(const desktop::TTreeView& Tree, core::TzylPolicy& Policies);
 
  private:

@@ -1,6 +1,8 @@
 // Form policies: stored in the permission table and loaded back in order, refused where they
 // would take a plain permission's or another form's name, stored as a whole list all or none, and
 // applied to a form's components for users who do not hold them.
+#include <algorithm>
+
 #include "core/FormPolicy.h"
 #include "core/tests/StoreFixture.h"
 #include "platform/db/SQLiteTable.h"
@@ -268,6 +270,140 @@ TYPED_TEST(Policies, NeedASecurityManager) {
   this->FPolicy->SetSecurityManager(manager.get());
   manager.reset();  // a manager of another owner goes away
   EXPECT_EQ(this->FPolicy->GetSecurityManager(), nullptr);
+}
+
+// Policies of a form and what is granted on them: ann holds A herself, gus through the group staff
+// that holds B, cat holds C and dan D.
+template <class Store>
+class RenamedPolicies : public Policies<Store> {
+ protected:
+  void Prepare() override {
+    this->Rows().AddPermission("PlainRight");
+    for (const char* name : {"A", "B", "C", "D"}) {
+      this->Permissions().StorePolicy(name, "", "MainForm", kPolicyEnable);
+    }
+    this->Permissions().StorePolicy("Other", "", "OtherForm", kPolicyShow);
+    TzylSecurityManager& manager = this->Manager();
+    for (const char* user : {"ann", "gus", "cat", "dan"}) {
+      this->Rows().AddUser(user);
+    }
+    this->Rows().AddGroup("staff");
+    TzylUserAccessBindary& grants = *manager.GetUserBindary()->GetUserPermissions();
+    ASSERT_TRUE(grants.AddPermission("ann", "A"));
+    ASSERT_TRUE(grants.AddPermission("cat", "C"));
+    ASSERT_TRUE(grants.AddPermission("dan", "D"));
+    ASSERT_TRUE(manager.GetGroupBindary()->GetGroupPermissions()->AddPermission("staff", "B"));
+    ASSERT_TRUE(manager.GetGroupBindary()->GetGroupMembershipBindary()->AddMember("gus", "staff"));
+  }
+  // What each user holds, as the committed store answers: "ann=A gus=B cat=C dan=D".
+  std::string Holdings() {
+    std::string text;
+    for (const char* user : {"ann", "gus", "cat", "dan"}) {
+      text += (text.empty() ? "" : " ") + std::string(user) + "=";
+      for (const std::string& permission : this->Manager().CommittedStore().PermissionsOf(user)) {
+        text += permission;
+      }
+    }
+    return text;
+  }
+  // The grants as their data sets show them, users' then groups', each "holder:permission".
+  std::vector<std::string> ShownGrants() {
+    TzylUserAccessBindary& users = *this->Manager().GetUserBindary()->GetUserPermissions();
+    TzylGroupAccessBindary& groups = *this->Manager().GetGroupBindary()->GetGroupPermissions();
+    std::vector<std::string> lines;
+    for (const auto& [bindary, holder] :
+         {std::pair<TzylAccessBindary*, std::string>{&users, users.GetUserNameField()},
+          {&groups, groups.GetGroupNameField()}}) {
+      db::TDataSet& table = TStoreRows::Table(*bindary);
+      for (table.First(); !table.GetEof(); table.Next()) {
+        lines.push_back(table.FieldByName(holder)->GetAsString() + ":" +
+                        table.FieldByName(bindary->GetPermissionField())->GetAsString());
+      }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+  std::vector<std::string> SortedRows() {
+    std::vector<std::string> rows = this->StoredRows();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+};
+TYPED_TEST_SUITE(RenamedPolicies, StoreKinds, StoreKindNames);
+
+TYPED_TEST(RenamedPolicies, KeepWhatIsGrantedOnThem) {
+  this->Permissions().RenamePolicy("MainForm", "A", "Alpha");
+  this->Permissions().RenamePolicy("MainForm", "B", "Beta");
+  EXPECT_EQ(this->SortedRows(),
+            (std::vector<std::string>{"Alpha||0|MainForm", "Beta||0|MainForm", "C||0|MainForm",
+                                      "D||0|MainForm", "Other||1|OtherForm", "PlainRight|||"}));
+  EXPECT_EQ(this->Holdings(), "ann=Alpha gus=Beta cat=C dan=D");
+  EXPECT_EQ(this->ShownGrants(),
+            (std::vector<std::string>{"ann:Alpha", "cat:C", "dan:D", "staff:Beta"}));
+  this->FPolicy->LoadPolicies("MainForm");
+  EXPECT_EQ(this->FPolicy->GetPolicies()->GetCount(), 4);
+  EXPECT_FALSE(this->Permissions().LocateKey("A"));
+}
+
+TYPED_TEST(RenamedPolicies, RefusalsWriteNothing) {
+  struct Row {
+    const char* form;
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"MainForm", "A", "PlainRight", "A permission named PlainRight already exists."},
+      {"MainForm", "A", "Other", "The name Other is already used by a policy of form OtherForm"},
+      {"MainForm", "A", "B", "The form MainForm already has a policy named B"},
+      {"MainForm", "A", " A", "Permission name must not start or end with a space."},
+      {"MainForm", "Gone", "New", "The form MainForm has no stored policy named Gone"},
+      {"MainForm", "PlainRight", "New", "The form MainForm has no stored policy named PlainRight"},
+      {"MainForm", "Other", "New", "The form MainForm has no stored policy named Other"},
+      {"", "A", "New", "The policy A needs the name of its form"},
+  };
+  const std::vector<std::string> before = this->SortedRows();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.from) + " to " + row.to);
+    EXPECT_EQ(this->Refusal([&] { this->Permissions().RenamePolicy(row.form, row.from, row.to); }),
+              row.message);
+    EXPECT_EQ(this->SortedRows(), before);
+    EXPECT_EQ(this->Holdings(), "ann=A gus=B cat=C dan=D");
+  }
+}
+
+// What OK of a form's policy editor writes at once: A and B swapped, C renamed to the deleted D,
+// and a new policy; a refusal of any part writes none of it.
+TYPED_TEST(RenamedPolicies, OneSaveSwapsRenamesOntoADeletedNameAndStores) {
+  const TPolicyEdits edits{{{"A", "B"}, {"B", "A"}, {"C", "D"}}, {"D"}};
+  const std::vector<std::string> before = this->SortedRows();
+  const std::pair<TPolicyEdits, const char*> refused[] = {
+      {{{{"A", "B"}, {"C", "B"}}, {}}, "Two policies cannot both be renamed B"},
+      {{{{"A", "Z"}}, {"A"}}, "The policy A is renamed or deleted more than once"},
+      {{{{"A", "Z"}, {"A", "Y"}}, {}}, "The policy A is renamed or deleted more than once"},
+      {edits, "A permission named PlainRight already exists."},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.second);
+    this->SetPolicies({{"B", kPolicyShow, {}}, {"PlainRight", kPolicyEnable, {}}});
+    EXPECT_EQ(this->Refusal([&] {
+      this->Permissions().StorePolicies(*this->FPolicy->GetPolicies(), "MainForm", row.first);
+    }),
+              row.second);
+    EXPECT_EQ(this->SortedRows(), before);
+    EXPECT_EQ(this->Holdings(), "ann=A gus=B cat=C dan=D");
+  }
+
+  this->SetPolicies({{"B", kPolicyShow, {"btSave"}},
+                     {"A", kPolicyEnable, {}},
+                     {"D", kPolicyReadOnly, {}},
+                     {"New", kPolicyCustom, {}}});
+  this->Permissions().StorePolicies(*this->FPolicy->GetPolicies(), "MainForm", edits);
+  EXPECT_EQ(this->SortedRows(),
+            (std::vector<std::string>{"A||0|MainForm", "B|btSave|1|MainForm", "D||3|MainForm",
+                                      "New||2|MainForm", "Other||1|OtherForm", "PlainRight|||"}));
+  EXPECT_EQ(this->Holdings(), "ann=B gus=A cat=D dan=") << "D's own grants went with it";
+  EXPECT_EQ(this->ShownGrants(), (std::vector<std::string>{"ann:B", "cat:D", "staff:A"}));
 }
 
 // A store error at any step of the writes leaves every policy as it was, both in the database and

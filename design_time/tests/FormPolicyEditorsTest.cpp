@@ -459,22 +459,98 @@ TEST_F(FormPolicyEditorsTest, PolicyDeletedInTheDialogStaysDeletedAfterReopening
       << "deleted and added again under its name, a policy is stored as it is now";
 }
 
-TEST_F(FormPolicyEditorsTest, RenamedPolicyKeepsItsStoredRowAndGrants) {
-  FManager->GetPermissionBindary()->StorePolicy("Old", "", "Form1", 2);
+// Renames in the dialog are renames in the store: carol's grant of Old and the group crew's of Two
+// follow their policies, and what a deleted policy held goes with it.
+struct TRenameCase {
+  const char* Name;
+  std::vector<std::string> Script;  // before OK
+  std::vector<std::string> Rows;
+  std::vector<std::string> Grants;  // "holder:permission", users' then groups'
+  const char* Reopened;             // the policy tree when the dialog is opened again
+};
+
+void PrintTo(const TRenameCase& row, std::ostream* out) {
+  *out << row.Name;
+}
+
+class RenamesInTheDialog : public FormPolicyEditorsTest,
+                           public ::testing::WithParamInterface<TRenameCase> {
+ protected:
+  // Every grant as "holder:permission", users' then groups', in table order.
+  std::vector<std::string> Grants() {
+    std::vector<std::string> lines;
+    for (const auto& [bindary, holder] :
+         {std::pair<core::TzylAccessBindary*, const char*>{
+              FManager->GetUserBindary()->GetUserPermissions(), "username"},
+          {FManager->GetGroupBindary()->GetGroupPermissions(), "group"}}) {
+      db::TDataSet& table = core::testing::TStoreRows::Table(*bindary);
+      for (table.First(); !table.GetEof(); table.Next()) {
+        lines.push_back(table.FieldByName(holder)->GetAsString() + ":" +
+                        table.FieldByName("permission")->GetAsString());
+      }
+    }
+    return lines;
+  }
+};
+
+std::vector<std::string> Renaming(const char* from, const char* to) {
+  return {std::string("select tvPolicies ") + from, std::string("type edPolicyName ") + to,
+          "click btRenamePolicy"};
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+TEST_P(RenamesInTheDialog, KeepTheGrantsAndLeaveNoOldName) {
+  const TRenameCase& row = GetParam();
+  core::TzylPermissionBindary& permissions = *FManager->GetPermissionBindary();
+  permissions.StorePolicy("Old", "", "Form1", 2);
+  permissions.StorePolicy("Two", "", "Form1", 1);
   core::testing::TStoreRows rows(*FManager);
   rows.AddUser("carol");
+  rows.AddGroup("crew");
   rows.AddGrantRow("carol", "Old");
-  EXPECT_EQ(RunWith(TPath::Inspector, {"select tvPolicies Old", "type edPolicyName Renamed",
-                                       "click btRenamePolicy", "click btOK"}),
-            "");
-  EXPECT_EQ(StoredRows(),
-            (std::vector<std::string>{"Administer|||", "Old||2|Form1", "Renamed||2|Form1"}));
-  db::TDataSet& grants =
-      core::testing::TStoreRows::Table(*FManager->GetUserBindary()->GetUserPermissions());
-  grants.First();
-  ASSERT_FALSE(grants.GetEof()) << "a rename takes away nothing granted on the old name";
-  EXPECT_EQ(grants.FieldByName("permission")->GetAsString(), "Old");
+  rows.AddGroupGrantRow("crew", "Two");
+  std::vector<std::string> script = row.Script;
+  script.push_back("click btOK");
+  EXPECT_EQ(RunWith(TPath::Inspector, script), "");
+  EXPECT_EQ(StoredRows(), row.Rows);
+  EXPECT_EQ(Grants(), row.Grants);
+  EXPECT_EQ(RunWith(TPath::Inspector, {"click btCancel"}), "");
+  EXPECT_EQ(FPresenter->PolicyTrees, std::vector<std::string>{row.Reopened});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenamesInTheDialog,
+    ::testing::Values(TRenameCase{"Rename",
+                                  Renaming("Old", "Renamed"),
+                                  {"Administer|||", "Renamed||2|Form1", "Two||1|Form1"},
+                                  {"carol:Renamed", "crew:Two"},
+                                  "Renamed:2[] Two:1[]"},
+                      TRenameCase{"Swap",
+                                  Joined({Renaming("Old", "Spare"), Renaming("Two", "Old"),
+                                          Renaming("Spare", "Two")}),
+                                  {"Administer|||", "Two||2|Form1", "Old||1|Form1"},
+                                  {"carol:Two", "crew:Old"},
+                                  "Two:2[] Old:1[]"},
+                      TRenameCase{"RenameThenDelete",
+                                  Joined({Renaming("Old", "Gone"),
+                                          {"select tvPolicies Gone", "click btDelPolicy"}}),
+                                  {"Administer|||", "Two||1|Form1"},
+                                  {"crew:Two"},
+                                  "Two:1[]"},
+                      TRenameCase{"OntoADeletedName",
+                                  Joined({{"select tvPolicies Two", "click btDelPolicy"},
+                                          Renaming("Old", "Two")}),
+                                  {"Administer|||", "Two||2|Form1"},
+                                  {"carol:Two"},
+                                  "Two:2[]"}),
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST_F(FormPolicyEditorsTest, PlainPermissionsNameIsRefusedWithNothingWritten) {
   FManager->GetPermissionBindary()->StorePolicy("Edit", "", "Form1", 0);
