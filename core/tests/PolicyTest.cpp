@@ -406,17 +406,24 @@ TYPED_TEST(RenamedPolicies, OneSaveSwapsRenamesOntoADeletedNameAndStores) {
   EXPECT_EQ(this->ShownGrants(), (std::vector<std::string>{"ann:B", "cat:D", "staff:A"}));
 }
 
-// A store error at any step of the writes leaves every policy as it was, both in the database and
-// in the data set, and the transaction ended; once nothing fails, all are stored.
+// A store error at any step of the writes leaves every policy as it was, renamed and deleted ones
+// with their grants too, both in the database and in the data set, and the transaction ended;
+// once nothing fails, all are stored.
 class SQLitePolicies : public Policies<SQLiteStore> {};
 
 TEST_F(SQLitePolicies, AStoreErrorLeavesEveryPolicyAsItWas) {
   Rows().AddPermission("PlainRight");
   Permissions().StorePolicy("Kept", "btSave", "MainForm", kPolicyShow);
+  Permissions().StorePolicy("Old", "", "MainForm", kPolicyShow);
+  Permissions().StorePolicy("Gone", "", "MainForm", kPolicyShow);
+  Rows().AddUser("ann");
+  ASSERT_TRUE(Manager().GetUserBindary()->GetUserPermissions()->AddPermission("ann", "Old"));
   const std::vector<std::string> before = StoredRows();
   SetPolicies({{"Kept", kPolicyEnable, {"edName"}},
                {"New", kPolicyReadOnly, {"btSave"}},
-               {"Newer", kPolicyCustom, {}}});
+               {"Newer", kPolicyCustom, {}},
+               {"Renamed", kPolicyShow, {}}});
+  const TPolicyEdits edits{{{"Old", "Renamed"}}, {"Gone"}};
   db::TSQLiteTable committed(nullptr);  // reads what the database holds
   committed.SetConnection(FStore.Connection);
   committed.SetTableName("permissions");
@@ -425,7 +432,7 @@ TEST_F(SQLitePolicies, AStoreErrorLeavesEveryPolicyAsItWas) {
     SCOPED_TRACE("call " + std::to_string(n) + " fails");
     FStore.Connection->FailNthCall(n);
     const std::string refusal =
-        Refusal([&] { Permissions().StorePolicies(*FPolicy->GetPolicies(), "MainForm"); });
+        Refusal([&] { Permissions().StorePolicies(*FPolicy->GetPolicies(), "MainForm", edits); });
     const bool failed = FStore.Connection->FaultFired();
     FStore.Connection->FailNthCall(0);
     EXPECT_EQ(refusal.empty(), !failed);
@@ -437,12 +444,15 @@ TEST_F(SQLitePolicies, AStoreErrorLeavesEveryPolicyAsItWas) {
     ++failures;
     EXPECT_EQ(Rows().PermissionLines(committed), before);
     EXPECT_EQ(StoredRows(), before);
+    EXPECT_EQ(Manager().CommittedStore().PermissionsOf("ann"), std::vector<std::string>{"Old"});
   }
-  EXPECT_GE(failures, 4);  // the transaction's start, three writes, its commit
+  EXPECT_GE(failures, 7);  // the transaction's start, a rename, four writes, a deletion, its commit
   const std::vector<std::string> stored = {"PlainRight|||", "Kept|edName|0|MainForm",
-                                           "New|btSave|3|MainForm", "Newer||2|MainForm"};
+                                           "Renamed||1|MainForm", "New|btSave|3|MainForm",
+                                           "Newer||2|MainForm"};
   EXPECT_EQ(Rows().PermissionLines(committed), stored);
   EXPECT_EQ(StoredRows(), stored);
+  EXPECT_EQ(Manager().CommittedStore().PermissionsOf("ann"), std::vector<std::string>{"Renamed"});
 }
 
 // --- What policies do for a given user, as a preview shows it
