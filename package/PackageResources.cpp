@@ -12,8 +12,9 @@ namespace pkg {
 const rtl::TResourceModule& PackageModule() {
   static const rtl::TResourceModule module(
       "IW14KLDUIDXE9upd",
-      {&ImageResources(), &secdlg::FormResources(), &formpolicy::FormResources(),
-       &changepassword::FormResources(), &dt::DesignResources(), &coredesign::FormResources()});
+      {&ImageResources(), &DescriptionResources(), &secdlg::FormResources(),
+       &formpolicy::FormResources(), &changepassword::FormResources(), &dt::DesignResources(),
+       &coredesign::FormResources()});
   return module;
 }
 

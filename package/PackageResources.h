@@ -14,6 +14,9 @@ namespace pkg {
 // encoded at build time from the source art.
 const rtl::TResourceTable& ImageResources();
 
+// PACKAGEINFO, DESCRIPTION, PACKAGEOPTIONS and VERSION (file and product version 1.0.0.0).
+const rtl::TResourceTable& DescriptionResources();
+
 // Every resource table of the package module, under the package's name. The loadable module
 // registers it (rtl::RegisterModule) when it is loaded and unregisters it before it is unloaded;
 // nothing is registered by merely linking the package.

@@ -14,8 +14,10 @@ struct ModuleList {
   std::vector<const TResourceModule*> Modules;
 };
 
+// Never destroyed: a module unregisters itself when it is unmapped, which may be after the
+// class library's own statics are gone at exit.
 ModuleList& Modules() {
-  static ModuleList list;
+  static ModuleList& list = *new ModuleList;
   return list;
 }
 

@@ -31,8 +31,9 @@ struct ClassRegistry {
   std::map<std::string, const TClassInfo*> ByName;  // upper-case names
 };
 
+// Never destroyed, so that a module registering or looking up classes at exit finds it.
 ClassRegistry& Registry() {
-  static ClassRegistry registry;
+  static ClassRegistry& registry = *new ClassRegistry;
   return registry;
 }
 
