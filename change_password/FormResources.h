@@ -1,5 +1,6 @@
 // The form resource of the change-password page, for the module that holds the dialog.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "platform/rtl/Resources.h"
 
@@ -8,3 +9,5 @@ namespace changepassword {
 const rtl::TResourceTable& FormResources();
 
 }  // namespace changepassword
+
+#pragma GCC visibility pop

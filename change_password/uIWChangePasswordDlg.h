@@ -4,6 +4,7 @@
 // the current password and hands the new one to the manager. The component carries the page's
 // texts, so that a host can translate or reword them, and an optional layout manager for it.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 
@@ -61,3 +62,5 @@ class TzylIWChangePasswordDlg : public rtl::TComponent {
 void RegisterChangePasswordDialogClasses();
 
 }  // namespace changepassword
+
+#pragma GCC visibility pop

@@ -5,6 +5,7 @@
 // sets the new password and closes the page. Cancel closes it and changes nothing. The boxes are
 // masked and what was typed never travels back to the browser.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "core/SecurityManager.h"
 #include "platform/rtl/ComponentRef.h"
@@ -62,3 +63,5 @@ class TIWChangePasswordForm : public web::TIWAppForm {
 };
 
 }  // namespace changepassword
+
+#pragma GCC visibility pop

@@ -76,7 +76,8 @@ string(APPEND src "constexpr rtl::TResource kEntries[] = {\n${table}};\n}  // na
 foreach(ns IN LISTS parts)
   string(APPEND src "namespace ${ns} {\n")
 endforeach()
-string(APPEND src "const rtl::TResourceTable& ${fn}() {\n")
+# Exported from a shared library, whose sources are compiled with hidden visibility.
+string(APPEND src "[[gnu::visibility(\"default\")]] const rtl::TResourceTable& ${fn}() {\n")
 string(APPEND src "  static constexpr rtl::TResourceTable table{kEntries};\n  return table;\n}\n")
 foreach(ns IN LISTS parts)
   string(APPEND src "}  // namespace ${ns}\n")

@@ -16,12 +16,77 @@ if(IWSEC_FUZZ)
   target_compile_options(iwsec_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# iwsec_room(<name> SOURCES ... [DEPS ...]): the static library of one room.
+# The room whose shared library is the package module; the rooms declared with PACKAGE_UNITS
+# are compiled into it.
+set(IWSEC_PACKAGE_ROOM package)
+
+# iwsec_room(<name> SOURCES ... [DEPS ...] [STATIC | PACKAGE_UNITS]): the library of one room.
+#
+# By default a room is a shared library of its own, libiwsec_<name>.so, so that every process
+# holds one copy of its state however many modules use it. It is compiled with hidden visibility:
+# what its public headers declare is exported, since each opens with
+# `#pragma GCC visibility push(default)` after `#pragma once` and closes with the matching pop
+# (checked here; a header named *Internal.h is the room's own and stays hidden).
+#
+# STATIC: a helper linked into programs and tests (test fixtures, samples, the hosts' rooms).
+# PACKAGE_UNITS: units compiled into the package module; linking the room links the module.
 function(iwsec_room name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC iwsec_options ${ARG_DEPS})
+  cmake_parse_arguments(ARG "STATIC;PACKAGE_UNITS" "" "SOURCES;DEPS" ${ARGN})
+  get_property(unit_rooms GLOBAL PROPERTY IWSEC_PACKAGE_UNITS)
+  set(deps "")
+  foreach(dep IN LISTS ARG_DEPS)
+    if((ARG_PACKAGE_UNITS OR name STREQUAL IWSEC_PACKAGE_ROOM) AND dep IN_LIST unit_rooms)
+      list(APPEND deps ${dep}_units)
+    else()
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  if(ARG_STATIC)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    set(target ${name})
+  else()
+    iwsec_check_exported_headers(${name})
+    if(ARG_PACKAGE_UNITS)
+      set(target ${name}_units)
+      add_library(${target} OBJECT ${ARG_SOURCES})
+      add_library(${name} INTERFACE)
+      target_link_libraries(${name} INTERFACE ${IWSEC_PACKAGE_ROOM})
+      set_property(GLOBAL APPEND PROPERTY IWSEC_PACKAGE_UNITS ${name})
+    else()
+      set(target ${name})
+      add_library(${target} SHARED ${ARG_SOURCES})
+      set_target_properties(${target} PROPERTIES OUTPUT_NAME iwsec_${name})
+    endif()
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+  endif()
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC iwsec_options ${deps})
+endfunction()
+
+# The target that holds a room's sources: the room itself, or its units in the package.
+function(iwsec_room_target name out)
+  if(TARGET ${name}_units)
+    set(${out} ${name}_units PARENT_SCOPE)
+  else()
+    set(${out} ${name} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Refuses, at configure time, a public header of a shared room that would export nothing.
+function(iwsec_check_exported_headers name)
+  file(GLOB headers "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  foreach(header IN LISTS headers)
+    if(header MATCHES "Internal\\.h$")
+      continue()
+    endif()
+    file(STRINGS "${header}" pushes REGEX "^#pragma GCC visibility push\\(default\\)")
+    file(STRINGS "${header}" pops REGEX "^#pragma GCC visibility pop")
+    if(NOT pushes OR NOT pops)
+      message(FATAL_ERROR "${header}: the room ${name} is a shared library with hidden "
+              "visibility; its public header needs `#pragma GCC visibility push(default)` after "
+              "`#pragma once` and `#pragma GCC visibility pop` at its end")
+    endif()
+  endforeach()
 endfunction()
 
 # iwsec_room_tests(<name> SOURCES ... DEPS ...): one GoogleTest binary for a room's tests/ folder.

@@ -42,5 +42,6 @@ function(iwsec_resources target)
     DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake"
     COMMENT "Embedding resources for ${ARG_FUNCTION}"
     VERBATIM)
-  target_sources(${target} PRIVATE "${out}")
+  iwsec_room_target(${target} sources_target)
+  target_sources(${sources_target} PRIVATE "${out}")
 endfunction()

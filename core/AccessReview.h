@@ -2,6 +2,7 @@
 // each with where it comes from (a grant to the user itself, the user's groups granted it), and
 // the review of every user at once, all computed from the store as committed.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <functional>
 #include <string>
@@ -52,3 +53,5 @@ size_t WriteAccessReviewCsv(TCommittedStore& store,
                             const std::function<void(std::string_view)>& write);
 
 }  // namespace core
+
+#pragma GCC visibility pop

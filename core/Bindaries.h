@@ -18,6 +18,7 @@
 // Names compare exactly (case-sensitive). Operations open a closed data set and leave it open,
 // since LocateKey leaves the data set positioned on the record it found.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <functional>
@@ -317,3 +318,5 @@ class TzylPermissionBindary : public TzylBindary {
 };
 
 }  // namespace core
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // (its mappings of status C and S) by GenerateCaseFolding.cmake: one entry per code point that
 // folds to another, in ascending order of the code point.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstddef>
 
@@ -16,3 +17,5 @@ extern const TCaseFolding kCaseFolding[];
 extern const size_t kCaseFoldingCount;
 
 }  // namespace core
+
+#pragma GCC visibility pop

@@ -5,6 +5,7 @@
 // on the SQLite connection); without one the manager asks its bound data sets, which are the
 // committed state of a store held in memory (TDataSetCommittedStore).
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <array>
 #include <cstdint>
@@ -109,3 +110,5 @@ class TCommittedStore {
 };
 
 }  // namespace core
+
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // data set holding such a record raises rtl::Exception instead, to be asked again once that record
 // is posted or cancelled.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <functional>
 
@@ -49,3 +50,5 @@ class TDataSetCommittedStore : public TCommittedStore {
 };
 
 }  // namespace core
+
+#pragma GCC visibility pop

@@ -25,6 +25,7 @@
 // GENERATED ALWAYS AS IDENTITY (SQLite's tables have their rowid). The in-memory layout has the
 // same tables and columns without the foreign keys.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <functional>
@@ -73,3 +74,5 @@ void BindDefaultStore(TzylSecurityManager& manager, db::TConnection& connection,
 void BindMemoryStore(TzylSecurityManager& manager, rtl::TComponent& owner);
 
 }  // namespace core
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // hold it get the listed components as designed; for everybody else ApplyPolicies disables
 // (type 0), hides (1), makes read-only (3) the components, or asks the host (2).
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <functional>
@@ -128,3 +129,5 @@ class TzylFormPolicy : public rtl::TComponent {
 };
 
 }  // namespace core
+
+#pragma GCC visibility pop

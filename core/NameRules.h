@@ -4,6 +4,7 @@
 // or characters that change the direction of text, without white space at either end, and short
 // enough to show. Each refusal is a sentence that begins with the field's label.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstddef>
 #include <optional>
@@ -25,3 +26,5 @@ std::optional<std::string> NameProblem(std::string_view label, std::string_view 
 std::optional<std::string> TextProblem(std::string_view label, std::string_view text);
 
 }  // namespace core
+
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // same on every machine. Each refusal is a sentence of our own that names the rule. A minimum
 // length of 0 turns every rule off.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstddef>
 #include <optional>
@@ -35,3 +36,5 @@ class TPasswordRules {
 };
 
 }  // namespace core
+
+#pragma GCC visibility pop

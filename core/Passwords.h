@@ -8,6 +8,7 @@
 // However many users sign in at once, password work holds at most Running + Waiting threads of a
 // server, and the rest stay free for everyone else's requests.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <condition_variable>
 #include <cstddef>
@@ -113,3 +114,5 @@ bool NeedsRehash(std::string_view hash);
 void VerifyAgainstNothing(std::string_view password);
 
 }  // namespace core
+
+#pragma GCC visibility pop

@@ -10,4 +10,6 @@ void RegisterStoreClasses() {
   rtl::RegisterClass(TzylFormPolicy::StaticClassInfo());
 }
 
+constinit rtl::TUnit SecurityStoreUnit("SecurityStore", &RegisterStoreClasses);
+
 }  // namespace core

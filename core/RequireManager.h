@@ -2,6 +2,7 @@
 // it was given may have been destroyed by its owner since (its guarded reference then reads null),
 // and it says so with the dialogs' one error instead of reaching for it.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "core/SecurityManager.h"
 #include "platform/rtl/Exceptions.h"
@@ -22,3 +23,5 @@ inline TzylSecurityManager& RequireManager(TzylSecurityManager* manager) {
 }
 
 }  // namespace core
+
+#pragma GCC visibility pop

@@ -17,6 +17,7 @@
 // membership removals do, and every post that disables a user or renames the permission is
 // checked too, whoever posts.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <functional>
 #include <memory>
@@ -153,3 +154,5 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
 };
 
 }  // namespace core
+
+#pragma GCC visibility pop

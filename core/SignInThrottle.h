@@ -11,6 +11,7 @@
 // User names compare under simple case folding, as the store tells users apart. Shared by all
 // sessions; thread-safe.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <chrono>
 #include <cstddef>
@@ -85,3 +86,5 @@ class TSignInThrottle {
 };
 
 }  // namespace core
+
+#pragma GCC visibility pop

@@ -8,6 +8,7 @@
 // (TConnection::CommittedVersions): next to nothing on SQLite while nothing was committed, one
 // round trip on PostgreSQL.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <map>
 #include <string>
@@ -59,3 +60,5 @@ class TSqlCommittedStore : public rtl::TComponent, public TCommittedStore {
 };
 
 }  // namespace core
+
+#pragma GCC visibility pop

@@ -5,6 +5,7 @@
 // leaves unchanged is not checked. When the store itself refuses a row as a duplicate (another
 // session stored the same key first), the refusal becomes a sentence saying what exists already.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <vector>
@@ -34,3 +35,5 @@ const std::vector<TTableChecks>& StoreTableChecks();
 bool IsDuplicateRefusal(const db::EDatabaseError& refusal);
 
 }  // namespace core
+
+#pragma GCC visibility pop

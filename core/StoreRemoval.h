@@ -2,6 +2,7 @@
 // security manager can refuse an action that would leave nobody able to administer the store:
 // the last enabled user holding the administration permission, directly or through a group.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <utility>
@@ -39,3 +40,5 @@ std::vector<TAccessPath> PathsLeft(const std::vector<TAccessPath>& paths,
                                    const std::string& permission, const TStoreRemoval& removal);
 
 }  // namespace core
+
+#pragma GCC visibility pop

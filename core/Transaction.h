@@ -1,5 +1,6 @@
 // One transaction of the store's own on a connection, shared by the store's sources.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "platform/db/Connection.h"
 
@@ -22,3 +23,5 @@ void InOneTransaction(db::TConnection& connection, F&& work) {
 }
 
 }  // namespace core
+
+#pragma GCC visibility pop

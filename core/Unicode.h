@@ -4,6 +4,7 @@
 // build time from the Unicode data the system installs (CaseFolding.txt, its common and simple
 // mappings).
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstddef>
 #include <optional>
@@ -30,3 +31,5 @@ char32_t FoldCodePoint(char32_t code);
 std::string FoldCase(std::string_view text);
 
 }  // namespace core
+
+#pragma GCC visibility pop

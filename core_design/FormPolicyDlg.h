@@ -10,6 +10,7 @@
 //   tvPolicies    policy nodes (image = the type number) with a child per component (image 4)
 // The dialog writes nothing to the store.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <memory>
 #include <string>
@@ -89,3 +90,5 @@ class TfrmFormPolicy : public desktop::TForm {
 };
 
 }  // namespace coredesign
+
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 // The form resources of the store's design-time dialogs, for the module that holds them.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "platform/rtl/Resources.h"
 
@@ -8,3 +9,5 @@ namespace coredesign {
 const rtl::TResourceTable& FormResources();
 
 }  // namespace coredesign
+
+#pragma GCC visibility pop

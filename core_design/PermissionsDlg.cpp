@@ -392,4 +392,6 @@ const rtl::TClassInfo& TfrmPermissionsDlg::StaticClassInfo() {
   return info;
 }
 
+constinit rtl::TUnit StoreDesignUnit("StoreDesign");
+
 }  // namespace coredesign

@@ -6,6 +6,9 @@
 // that exists, the last administrator's grant, a row another program removed) is shown in the
 // dialog's message line, and the trees then show the store as it is.
 #pragma once
+#pragma GCC visibility push(default)
+
+#include "platform/rtl/Units.h"
 
 #include <functional>
 #include <memory>
@@ -105,4 +108,9 @@ class TfrmPermissionsDlg : public desktop::TForm {
   rtl::TComponentRef<core::TzylSecurityManager> FSecurityManager{this};
 };
 
+// The store's design-time dialogs' unit.
+extern rtl::TUnit StoreDesignUnit;
+
 }  // namespace coredesign
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // read before the first Open, so a data set that two bindaries share is closed again at the end
 // when it was closed at the start; closing again runs however the command ends.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <vector>
 
@@ -35,3 +36,5 @@ class TDataSetStates {
 std::vector<db::TDataSet*> BoundDataSets(core::TzylSecurityManager& manager);
 
 }  // namespace dt
+
+#pragma GCC visibility pop

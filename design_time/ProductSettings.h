@@ -1,6 +1,7 @@
 // The product's own settings that the about box shows: its title, the maker's notice and the
 // addresses people reach the maker at. Each link of the about box opens exactly what it shows.
 #pragma once
+#pragma GCC visibility push(default)
 
 namespace dt {
 
@@ -12,3 +13,5 @@ inline constexpr const char* kSupportEmail = "support@varnik.example.com";
 inline constexpr const char* kSalesEmail = "sales@varnik.example.com";
 
 }  // namespace dt
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // which shows the product's title with the version and links to the maker's web site and its
 // support and sales addresses.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "platform/desktop/Forms.h"
 #include "platform/ide/PropertyEditors.h"
@@ -53,3 +54,5 @@ class TfrmAboutZylUtilities : public desktop::TForm {
 };
 
 }  // namespace dt
+
+#pragma GCC visibility pop

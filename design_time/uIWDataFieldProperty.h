@@ -4,6 +4,7 @@
 // loses what comes before its first period ("Users.UserName" is stored as "UserName"), into
 // every selected bindary.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "platform/ide/PropertyEditors.h"
 #include "platform/rtl/Strings.h"
@@ -28,3 +29,5 @@ class TzylDataFieldProperty : public ide::TStringProperty {
 std::string WithoutQualifier(const std::string& value);
 
 }  // namespace dt
+
+#pragma GCC visibility pop

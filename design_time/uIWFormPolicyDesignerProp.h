@@ -8,6 +8,7 @@
 // checks, with the same messages, as the form policy's component editor); the permission data set
 // is left open or closed as it was found, also on error.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 
@@ -61,3 +62,5 @@ class TzylIWFormPolicyProperty : public ide::TPropertyEditor {
 };
 
 }  // namespace dt
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // editor and then marks the designer modified, whatever was chosen in the dialog. A double-click
 // opens the Policies editor directly and creates no event handler.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 
@@ -27,3 +28,5 @@ class TzylFormPolicyEditor : public ide::TDefaultEditor {
 };
 
 }  // namespace dt
+
+#pragma GCC visibility pop

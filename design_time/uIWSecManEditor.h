@@ -6,6 +6,7 @@
 // fails. The verb marks the designer modified once the dialog has closed normally, whatever was
 // done in it; the double-click never does.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "core/SecurityManager.h"
 #include "platform/ide/ComponentEditors.h"
@@ -26,3 +27,5 @@ class TzylSecManEditor : public ide::TDefaultEditor {
 };
 
 }  // namespace dt
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // and the form policy's component editors, the form policy's Policies editor, the column-name
 // editors of the bindaries and the version editor.
 #pragma once
+#pragma GCC visibility push(default)
 
 namespace dt {
 
@@ -13,3 +14,5 @@ inline constexpr const char* kPalettePage = "Varnik IW Security";
 void Register();
 
 }  // namespace dt
+
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 // The form resources of the form policy designer, for the module that holds the dialog.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "platform/rtl/Resources.h"
 
@@ -8,3 +9,5 @@ namespace formpolicy {
 const rtl::TResourceTable& FormResources();
 
 }  // namespace formpolicy
+
+#pragma GCC visibility pop

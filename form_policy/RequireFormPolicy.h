@@ -2,6 +2,7 @@
 // they were given may have been destroyed by its owner since (its guarded reference then reads
 // null), and they say so instead of reaching for it.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "core/FormPolicy.h"
 #include "platform/rtl/Exceptions.h"
@@ -17,3 +18,5 @@ inline core::TzylFormPolicy& RequireFormPolicy(core::TzylFormPolicy* formPolicy)
 }
 
 }  // namespace formpolicy
+
+#pragma GCC visibility pop

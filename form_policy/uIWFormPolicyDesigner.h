@@ -13,6 +13,7 @@
 // long as its form policy: a page whose form policy was destroyed under it answers Add Policy,
 // Delete Policy and OK with a clear error, while selecting, the tree-only edits and Cancel work.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 
@@ -132,3 +133,5 @@ class TIWFormPolicyDesigner : public web::TIWAppForm {
 };
 
 }  // namespace formpolicy
+
+#pragma GCC visibility pop

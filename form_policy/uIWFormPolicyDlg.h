@@ -4,6 +4,7 @@
 // A candidate is a component of the form that publishes Enabled, Visible or ReadOnly, is not on
 // the ignore list and is let through by OnFilterComponent.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 
@@ -97,3 +98,5 @@ class TzylIWFormPolicyDlg : public rtl::TComponent {
 void RegisterFormPolicyDialogClasses();
 
 }  // namespace formpolicy
+
+#pragma GCC visibility pop

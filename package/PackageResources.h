@@ -4,6 +4,7 @@
 // the form resources of the package's pages, the about box's form and banner, and the forms of
 // the store's design-time dialogs.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "platform/rtl/Resources.h"
 
@@ -23,3 +24,5 @@ const rtl::TResourceTable& DescriptionResources();
 const rtl::TResourceModule& PackageModule();
 
 }  // namespace pkg
+
+#pragma GCC visibility pop

@@ -1,6 +1,13 @@
 // The package's units and its unit table.
 #include "package/PackageUnits.h"
 
+#include "core/Registration.h"
+#include "core_design/PermissionsDlg.h"
+#include "platform/db/Registration.h"
+#include "platform/desktop/Forms.h"
+#include "platform/ide/Registry.h"
+#include "platform/web/Registration.h"
+
 namespace pkg {
 
 namespace units {
@@ -22,9 +29,27 @@ constinit rtl::TUnit uIWAboutZYLSecurity("uIWAboutZYLSecurity");
 const rtl::TPackageInfoTable& PackageInfoTable() {
   using namespace units;
   static rtl::TUnit* const kUnits[] = {
-      &ModuleStart,      &uIWEditUserForm,           &uIWEditGroupForm,     &uIWSecDlgForm,
-      &uIWSecDlg,        &uIWChangePasswordForm,     &uIWChangePasswordDlg, &uIWFormPolicyDesigner,
-      &uIWFormPolicyDlg, &uIWFormPolicyDesignerProp, &uIWAboutZYLSecurity,  &uIWSecuReg,
+      &ModuleStart,
+      // The required packages' units that the package uses.
+      &rtl::ClassLibraryUnit,
+      &db::DataLayerUnit,
+      &desktop::DesktopFormsUnit,
+      &ide::DesignInterfacesUnit,
+      &web::WebFormsUnit,
+      &core::SecurityStoreUnit,
+      &coredesign::StoreDesignUnit,
+      // Its own.
+      &uIWEditUserForm,
+      &uIWEditGroupForm,
+      &uIWSecDlgForm,
+      &uIWSecDlg,
+      &uIWChangePasswordForm,
+      &uIWChangePasswordDlg,
+      &uIWFormPolicyDesigner,
+      &uIWFormPolicyDlg,
+      &uIWFormPolicyDesignerProp,
+      &uIWAboutZYLSecurity,
+      &uIWSecuReg,
       &IW14KLDUIDXE9upd,
   };
   static const rtl::TPackageInfoTable table{kUnits};

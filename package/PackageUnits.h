@@ -3,6 +3,7 @@
 // both is counted twice and finalized twice. None of them has one-time work: the components are
 // registered when a designer calls Register, the pictures when a form shows them.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <span>
 
@@ -31,3 +32,5 @@ extern rtl::TUnit uIWAboutZYLSecurity;
 const rtl::TPackageInfoTable& PackageInfoTable();
 
 }  // namespace pkg
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // deleted. The pages raise them with themselves as sender; the dialog component relays them to the
 // host with itself as sender.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 
@@ -13,3 +14,5 @@ using TzylUserEvent = rtl::TEvent<rtl::TObject*, std::string>;
 using TzylGroupEvent = rtl::TEvent<rtl::TObject*, std::string>;
 
 }  // namespace secdlg
+
+#pragma GCC visibility pop

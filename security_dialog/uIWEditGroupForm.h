@@ -5,6 +5,7 @@
 // insert or edit mode, binds OnChange and shows it. OK posts the record and reports the typed
 // group name through OnChange; Cancel discards the pending change; both close the editor.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 
@@ -62,3 +63,5 @@ class TIWEditGroupForm : public web::TIWAppForm {
 };
 
 }  // namespace secdlg
+
+#pragma GCC visibility pop

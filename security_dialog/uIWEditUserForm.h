@@ -8,6 +8,7 @@
 // The password box is masked and never sent to the browser; left empty it leaves the stored
 // password as it is. OK refuses a password that the verify box does not repeat.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 
@@ -81,3 +82,5 @@ class TIWEditUserForm : public web::TIWAppForm {
 };
 
 }  // namespace secdlg
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // component's captions, switches and permission flags, and the component relays the page's user
 // and group notifications to the host with itself as sender.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 
@@ -96,3 +97,5 @@ class TzylIWSecurityDlg : public rtl::TComponent {
 void RegisterSecurityDialogClasses();
 
 }  // namespace secdlg
+
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 // permission name as its key and shows it escaped, since the names come from people. Handlers
 // read names only from keys.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <functional>
 #include <memory>
@@ -261,3 +262,5 @@ void BindUserEditor(TIWEditUserForm& editor, const core::TzylUserBindary& users)
 void BindGroupEditor(TIWEditGroupForm& editor, const core::TzylGroupBindary& groups);
 
 }  // namespace secdlg
+
+#pragma GCC visibility pop

@@ -3,10 +3,8 @@
 
 #include "apps/demo/uDemoMain.h"
 #include "apps/demo/uDemoSignIn.h"
-#include "package/PackageResources.h"
-#include "platform/db/Registration.h"
+#include "package/PackageEntry.h"
 #include "platform/web/InternalFiles.h"
-#include "platform/web/Registration.h"
 
 namespace demo {
 
@@ -17,9 +15,8 @@ DemoApplication::DemoApplication(const std::string& storePath,
 DemoApplication::DemoApplication(std::unique_ptr<DemoStorage> storage,
                                  core::TSignInThrottleSettings throttle)
     : FModule("demo", {&DemoResources()}), FContext(std::move(storage), throttle) {
-  web::RegisterWebClasses();
-  db::RegisterDataClasses();
-  rtl::RegisterModule(pkg::PackageModule());
+  // The package's units initialize the platform's too, whose start-up registers their classes.
+  Initialize();
   rtl::RegisterModule(FModule);
   web::gInternalFiles.Add("DEMO_CSS", kDemoStyleSheetURL);
   web::gInternalFiles.Add("MAINICON", kIconURL);
@@ -38,7 +35,7 @@ DemoApplication::DemoApplication(std::unique_ptr<DemoStorage> storage,
 
 DemoApplication::~DemoApplication() {
   rtl::UnregisterModule(FModule);
-  rtl::UnregisterModule(pkg::PackageModule());
+  Finalize();
 }
 
 }  // namespace demo

@@ -1,11 +1,12 @@
-// The demo web application: registers the package module (the dialogs' pages and the pictures
-// they show), the demo's own resource module (its pages and their style sheet), the package's
+// The demo web application: links the package module (which registers its resources, the
+// dialogs' pages and the pictures they show, while it is mapped) and initializes its units for
+// the application's lifetime; registers the demo's own resource module (its pages and their style sheet), the package's
 // icon as every page's icon, and the classes the page resources name,
 // gives each session its TDemoSession, and starts a session at the sign-in page, or at the main
 // page once signed in, so no page is reachable before signing in. Each request of a signed-in
 // session first checks its user (TDemoSession::CheckRequest); a session that fails ends, and the
 // browser gets the sign-in page with kSessionEnded. One at a time in a process:
-// the package module is registered for the application's lifetime.
+// the package is initialized for the application's lifetime.
 #pragma once
 
 #include <string>

@@ -7,19 +7,10 @@
 #include <sstream>
 
 #include "apps/designer/SampleStore.h"
-#include "change_password/uIWChangePasswordDlg.h"
-#include "core/Registration.h"
-#include "design_time/uIWSecuReg.h"
-#include "form_policy/uIWFormPolicyDlg.h"
-#include "package/PackageResources.h"
-#include "platform/db/Registration.h"
 #include "platform/desktop/Forms.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Resources.h"
 #include "platform/rtl/Streaming.h"
 #include "platform/rtl/Strings.h"
-#include "platform/web/Registration.h"
-#include "security_dialog/uIWSecDlg.h"
 
 namespace designer {
 namespace {
@@ -82,23 +73,14 @@ std::string BitmapOf(const rtl::TClassInfo& component) {
 
 }  // namespace
 
-TDesignerHost::TDesignerHost(std::ostream& out) : FOut(out) {
-  rtl::RegisterModule(pkg::PackageModule());
-  web::RegisterWebClasses();
-  db::RegisterDataClasses();
-  core::RegisterStoreClasses();
-  secdlg::RegisterSecurityDialogClasses();
-  formpolicy::RegisterFormPolicyDialogClasses();
-  changepassword::RegisterChangePasswordDialogClasses();
-  desktop::RegisterDesktopClasses();
+TDesignerHost::TDesignerHost(std::ostream& out, const std::string& package) : FOut(out) {
   const ide::TRegistryScope scope(FRegistry);
-  dt::Register();
+  FPackage = loader::TLoadedPackage::Load(package, loader::THostKind::Designer);
 }
 
 TDesignerHost::~TDesignerHost() {
   FDesigner.reset();
   FForm.reset();
-  rtl::UnregisterModule(pkg::PackageModule());
 }
 
 bool TDesignerHost::Execute(const std::string& line) {

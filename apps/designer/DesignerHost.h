@@ -15,13 +15,15 @@
 #include "apps/designer/DesignedForm.h"
 #include "platform/ide/Designer.h"
 #include "platform/ide/Registry.h"
+#include "platform/loader/Loader.h"
 
 namespace designer {
 
 class TDesignerHost {
  public:
-  // Registers the package module and its classes and calls the package's Register.
-  explicit TDesignerHost(std::ostream& out);
+  // Loads the package module at `package` as a designer does: its units are initialized and its
+  // Register fills this host's registry. Raises loader::ELoadError when it cannot be loaded.
+  TDesignerHost(std::ostream& out, const std::string& package);
   ~TDesignerHost();
   TDesignerHost(const TDesignerHost&) = delete;
   TDesignerHost& operator=(const TDesignerHost&) = delete;
@@ -61,6 +63,8 @@ class TDesignerHost {
 
   std::ostream& FOut;
   ide::TDesignRegistry FRegistry;
+  // Released after the form and the designer, whose classes and editors it holds.
+  std::unique_ptr<loader::TLoadedPackage> FPackage;
   std::unique_ptr<TDesignedForm> FForm;
   std::unique_ptr<ide::TDesigner> FDesigner;
   std::string FClassName;  // the class the stored form names

@@ -1,6 +1,7 @@
-// iwsec_designer [--script FILE] [FORM]: the designer host. With a script, commands and the input
-// of the dialogs they open come from its lines; otherwise from the terminal, where dialogs are
-// drawn as text and take keys.
+// iwsec_designer [--package MODULE] [--script FILE] [FORM]: the designer host, on the package
+// module this build makes unless another is named. With a script, commands and the input of the
+// dialogs they open come from its lines; otherwise from the terminal, where dialogs are drawn as
+// text and take keys.
 #include <unistd.h>
 
 #include <fstream>
@@ -21,7 +22,8 @@ class TScriptPresenter : public desktop::TScriptedPresenter {
   void OpenAddress(const std::string& address) override { TPresenter::OpenAddress(address); }
 };
 
-int RunScript(const std::string& path, const std::optional<std::string>& form) {
+int RunScript(const std::string& package, const std::string& path,
+              const std::optional<std::string>& form) {
   std::ifstream script(path);
   if (!script) {
     std::cerr << "Cannot read the script " << path << '\n';
@@ -37,7 +39,7 @@ int RunScript(const std::string& path, const std::optional<std::string>& form) {
   };
   TScriptPresenter presenter(next, &std::cout);
   const desktop::TPresenterScope scope(presenter);
-  designer::TDesignerHost host(std::cout);
+  designer::TDesignerHost host(std::cout, package);
   if (form) {
     host.Execute("open " + *form);
   }
@@ -49,10 +51,10 @@ int RunScript(const std::string& path, const std::optional<std::string>& form) {
   return 0;
 }
 
-int RunTerminal(const std::optional<std::string>& form) {
+int RunTerminal(const std::string& package, const std::optional<std::string>& form) {
   desktop::TTerminalPresenter presenter(STDIN_FILENO, STDOUT_FILENO);
   const desktop::TPresenterScope scope(presenter);
-  designer::TDesignerHost host(std::cout);
+  designer::TDesignerHost host(std::cout, package);
   if (form) {
     host.Execute("open " + *form);
   }
@@ -70,21 +72,24 @@ int RunTerminal(const std::optional<std::string>& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string package = IWSEC_PACKAGE_MODULE;
   std::optional<std::string> script;
   std::optional<std::string> form;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--script" && i + 1 < argc) {
+    if (arg == "--package" && i + 1 < argc) {
+      package = argv[++i];
+    } else if (arg == "--script" && i + 1 < argc) {
       script = argv[++i];
     } else if (!arg.starts_with("--") && !form) {
       form = arg;
     } else {
-      std::cerr << "usage: iwsec_designer [--script FILE] [FORM]\n";
+      std::cerr << "usage: iwsec_designer [--package MODULE] [--script FILE] [FORM]\n";
       return 2;
     }
   }
   try {
-    return script ? RunScript(*script, form) : RunTerminal(form);
+    return script ? RunScript(package, *script, form) : RunTerminal(package, form);
   } catch (const std::exception& e) {
     std::cerr << "iwsec_designer: " << e.what() << '\n';
     return 1;

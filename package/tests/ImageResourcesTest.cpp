@@ -301,20 +301,15 @@ std::vector<PictureRow> EveryPicture() {
 
 INSTANTIATE_TEST_SUITE_P(Table, EncodedArt, ::testing::ValuesIn(EveryPicture()), RowName());
 
-class RegisteredPackage : public ::testing::Test {
- protected:
-  RegisteredPackage() { rtl::RegisterModule(PackageModule()); }
-  ~RegisteredPackage() override { rtl::UnregisterModule(PackageModule()); }
-};
-
-TEST_F(RegisteredPackage, AnswersMixedCaseNamesWithTheUpperCaseResources) {
+// Linking the module maps it, and mapping it registered its resources.
+TEST(MappedPackage, AnswersMixedCaseNamesWithTheUpperCaseResources) {
   const std::optional<rtl::TResource> found = rtl::FindResource("IW_GFX_comptype");
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->Name, "IW_GFX_COMPTYPE");
   EXPECT_EQ(found->Data.data(), ResourceNamed("IW_GFX_COMPTYPE").Data.data());
 }
 
-TEST_F(RegisteredPackage, HoldsThePicturesAndThePagesForms) {
+TEST(MappedPackage, HoldsThePicturesAndThePagesForms) {
   EXPECT_EQ(PackageModule().GetName(), "IW14KLDUIDXE9upd");
   for (const char* name :
        {"IW_GFX_user", "TzylIWSecurityDlg", "MainIcon", "TIWSecDlgForm", "TIWEditUserForm",

@@ -1,5 +1,6 @@
 // The pictures reach the browser through the server's registry of internal files once a form
-// that shows them has been created, and not before. This binary creates no form before its first
+// that shows them has been created, and not before, although the module registered its resources
+// when it was mapped. This binary creates no form before its first
 // test, so the registry starts empty.
 #include <gtest/gtest.h>
 
@@ -38,9 +39,6 @@ class PackageOnServer : public ::testing::Test {
     const rtl::TResource found = *ImageResources().Find(resource);
     return std::string(found.Text());
   }
-
-  PackageOnServer() { rtl::RegisterModule(PackageModule()); }
-  ~PackageOnServer() override { rtl::UnregisterModule(PackageModule()); }
 
   web::WebApplication Application;
 };

@@ -2,6 +2,7 @@
 // its connection, a non-owning reference whose removal closes the table and clears it, and the
 // table's name. TSQLiteTable and TPgTable derive from it.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <vector>
@@ -88,3 +89,5 @@ class TConnectedTable : public TDataSet {
 };
 
 }  // namespace db
+
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // spliced into the text), names quoted with QuoteIdentifier, and only the SQL both engines
 // understand (INSERT ... ON CONFLICT DO NOTHING, RETURNING, CURRENT_DATE, TRUE and FALSE).
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <string>
@@ -170,3 +171,5 @@ void TConnection::ReadConsistently(F&& read) {
 }
 
 }  // namespace db
+
+#pragma GCC visibility pop

@@ -26,6 +26,7 @@
 // - Records stand in the storage's order (memory: the order of their first post; SQLite: rowid
 //   order). A record being inserted stands where Append or Insert put it until it is posted.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <functional>
@@ -334,3 +335,5 @@ class TDataSet : public rtl::TComponent {
 };
 
 }  // namespace db
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // non-owning reference that the data set's removal notice clears, and reports the data set's
 // state, or inactive while the link is disabled or unset.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "platform/db/DataSet.h"
 #include "platform/rtl/ComponentRef.h"
@@ -28,3 +29,5 @@ class TDataSource : public rtl::TComponent {
 };
 
 }  // namespace db
+
+#pragma GCC visibility pop

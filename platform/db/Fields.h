@@ -4,6 +4,7 @@
 // and converts on every read and write the way a data-set library does; a value that cannot be
 // converted raises EDatabaseError naming the field and leaves the value as it was.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <string>
@@ -136,3 +137,5 @@ class TField {
 };
 
 }  // namespace db
+
+#pragma GCC visibility pop

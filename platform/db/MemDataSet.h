@@ -4,6 +4,7 @@
 // structure and reopening starts an empty table. Nothing but the data set itself writes its
 // table, so there is never anything to catch up with.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <utility>
@@ -43,3 +44,5 @@ class TMemDataSet : public TDataSet {
 };
 
 }  // namespace db
+
+#pragma GCC visibility pop

@@ -29,6 +29,7 @@
 // Fault injection, as TSQLiteConnection's: FailNthCall(n) makes the n-th call to the server from
 // then on fail without being made; calls that clean up after a failure are not counted.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <memory>
@@ -188,3 +189,5 @@ class TPgConnection : public TConnection {
 };
 
 }  // namespace db
+
+#pragma GCC visibility pop

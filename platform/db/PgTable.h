@@ -21,6 +21,7 @@
 // was made again since it read them. Inside a host's transaction it shows its own posts at once and
 // others' changes after the transaction ends.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <vector>
@@ -83,3 +84,5 @@ class TPgTable : public TConnectedTable<TPgConnection> {
 };
 
 }  // namespace db
+
+#pragma GCC visibility pop

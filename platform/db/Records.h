@@ -5,6 +5,7 @@
 // older one and the records that changed, sharing every chunk of rows and every index shard that
 // the change did not touch. Only TDataSet and its storages use these.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <memory>
@@ -161,3 +162,5 @@ class RowSet {
 
 }  // namespace detail
 }  // namespace db
+
+#pragma GCC visibility pop

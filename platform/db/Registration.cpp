@@ -15,4 +15,6 @@ void RegisterDataClasses() {
   rtl::RegisterClass(TSQLiteTable::StaticClassInfo());
 }
 
+constinit rtl::TUnit DataLayerUnit("DataLayer", &RegisterDataClasses);
+
 }  // namespace db

@@ -15,6 +15,7 @@
 // "unable to open"). Calls that clean up after a failure (rolling back, finalizing, closing) are
 // not counted and never fail, as a real failure could not be retried there either.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <memory>
@@ -143,3 +144,5 @@ class TSQLiteConnection : public TConnection {
 };
 
 }  // namespace db
+
+#pragma GCC visibility pop

@@ -32,6 +32,7 @@
 // Thread-safe: connections of many sessions use one store at once. Reads run on the asking
 // connection, never one inside a transaction (whose uncommitted rows would leak to others).
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <atomic>
 #include <condition_variable>
@@ -206,3 +207,5 @@ class TableFeed {
 
 }  // namespace detail
 }  // namespace db
+
+#pragma GCC visibility pop

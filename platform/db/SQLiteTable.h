@@ -35,6 +35,7 @@
 // only the fields that were assigned, so the columns' defaults apply to the others; the record
 // then shows what the database stored, generated keys included.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <vector>
@@ -84,3 +85,5 @@ class TSQLiteTable : public TConnectedTable<TSQLiteConnection> {
 };
 
 }  // namespace db
+
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // has (Null, integer, float, text). Every call that can fail goes through the connection's fault
 // countdown and raises ESQLiteError with SQLite's message.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <string>
@@ -58,3 +59,5 @@ class SqlStatement {
 };
 
 }  // namespace db
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // to the stored forms of its values. Shared by the table data set and the store that reads the
 // table's rows for every data set over it.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <string_view>
@@ -44,3 +45,5 @@ struct TableShape {
 
 }  // namespace detail
 }  // namespace db
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // form and delivers a person's input to them. Controls are owned by their form and stand on it at
 // their design coordinates, in the order they were created; that order is also the focus order.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <string>
@@ -250,3 +251,5 @@ class TImage : public TControl {
 };
 
 }  // namespace desktop
+
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // Text is never cut: the grid widens past the form to what the controls write, up to a given
 // width, and a line that still does not fit goes on in rows added below it.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <limits>
 #include <string>
@@ -22,3 +23,5 @@ std::vector<std::string> DrawForm(const TForm& form, const TControl* focused,
                                   int maxColumns = std::numeric_limits<int>::max());
 
 }  // namespace desktop
+
+#pragma GCC visibility pop

@@ -109,4 +109,6 @@ void RegisterDesktopClasses() {
   }
 }
 
+constinit rtl::TUnit DesktopFormsUnit("DesktopForms", &RegisterDesktopClasses);
+
 }  // namespace desktop

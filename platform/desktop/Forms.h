@@ -4,6 +4,9 @@
 // form's controls come from code or from a form resource read with rtl::ReadComponentInto, whose
 // event bindings name the form's published methods.
 #pragma once
+#pragma GCC visibility push(default)
+
+#include "platform/rtl/Units.h"
 
 #include <string>
 #include <vector>
@@ -88,4 +91,9 @@ class TForm : public rtl::TComponent {
 // Makes the desktop controls and forms readable from form resources.
 void RegisterDesktopClasses();
 
+// The desktop forms' unit; its start-up registers the classes.
+extern rtl::TUnit DesktopFormsUnit;
+
 }  // namespace desktop
+
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 // (TPresenterScope); with none installed ShowModal raises. The presenter also opens addresses with
 // the desktop's handler, so that tests replace both at once.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <functional>
 #include <optional>
@@ -99,3 +100,5 @@ class TScriptedPresenter : public TPresenter {
 void ApplyScriptLine(TForm& form, const std::string& line);
 
 }  // namespace desktop
+
+#pragma GCC visibility pop

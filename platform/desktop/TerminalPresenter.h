@@ -7,6 +7,7 @@
 // Each shown form keeps its own focus, so a dialog opened from a form gives the form's back when
 // it closes. The drawing fits the terminal's width, wrapping what does not fit.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <vector>
@@ -66,3 +67,5 @@ class TTerminalPresenter : public TPresenter {
 };
 
 }  // namespace desktop
+
+#pragma GCC visibility pop

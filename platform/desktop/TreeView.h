@@ -2,6 +2,7 @@
 // selected-image indices and an expanded state, each owning its children. The tree view owns its
 // nodes (TTreeNodes) and remembers the selected one, which deleting that node clears.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <functional>
 #include <memory>
@@ -135,3 +136,5 @@ class TTreeView : public TControl {
 };
 
 }  // namespace desktop
+
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // the handler of the component's main event: OnCreate, else OnChange, else OnClick, else its
 // first event.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <memory>
 #include <string>
@@ -53,3 +54,5 @@ class TDefaultEditor : public TComponentEditor {
 };
 
 }  // namespace ide
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // host's editors, and the notice that an editor changed the module, which the host turns into
 // "save needed".
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <functional>
 
@@ -41,3 +42,5 @@ class TDesigner {
 };
 
 }  // namespace ide
+
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // An editor is created by class (its type information's factory), then attached to the designer,
 // the selection and the property. Editors keep no state beyond that.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <functional>
@@ -160,3 +161,5 @@ class TMethodProperty : public TPropertyEditor {
 std::vector<std::string> ValueList(TPropertyEditor& editor);
 
 }  // namespace ide
+
+#pragma GCC visibility pop

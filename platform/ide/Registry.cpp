@@ -169,4 +169,6 @@ void RegisterPropertyEditor(const rtl::TTypeInfo& type, const rtl::TClassInfo* o
   ActiveRegistry().RegisterPropertyEditor(type, owner, std::move(name), editor);
 }
 
+constinit rtl::TUnit DesignInterfacesUnit("DesignInterfaces");
+
 }  // namespace ide

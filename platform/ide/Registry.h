@@ -7,6 +7,9 @@
 // components and persistent sub-objects alike; among the registrations that match, the latest
 // wins. Properties without a registered editor get the base editor of their kind.
 #pragma once
+#pragma GCC visibility push(default)
+
+#include "platform/rtl/Units.h"
 
 #include <memory>
 #include <string>
@@ -89,4 +92,9 @@ void RegisterComponentEditor(const rtl::TClassInfo& component, const rtl::TClass
 void RegisterPropertyEditor(const rtl::TTypeInfo& type, const rtl::TClassInfo* owner,
                             std::string name, const rtl::TClassInfo& editor);
 
+// The design-time interfaces' unit.
+extern rtl::TUnit DesignInterfacesUnit;
+
 }  // namespace ide
+
+#pragma GCC visibility pop

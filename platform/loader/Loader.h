@@ -6,6 +6,7 @@
 // A loaded module stays mapped until the process ends (RTLD_NODELETE): what it registered
 // (classes, palette entries, editors, its resources) points into it and is not withdrawn.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <memory>
 #include <string>
@@ -49,3 +50,5 @@ class TLoadedPackage {
 };
 
 }  // namespace loader
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // in its iwsec_resources section (cmake/EmbedResources.cmake writes them) and the folders its
 // dynamic section names for finding the libraries it needs.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <optional>
@@ -63,3 +64,5 @@ class TModuleFile {
 const char* KindName(rtl::TResourceKind kind);
 
 }  // namespace loader
+
+#pragma GCC visibility pop

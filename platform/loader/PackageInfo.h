@@ -4,6 +4,7 @@
 // The text has one entry a line: "Flags N", "Requires FILE", "Contains UNIT"; blank lines and
 // lines starting with '#' are ignored.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <string_view>
@@ -30,3 +31,5 @@ TPackageInfo ParsePackageInfo(std::string_view text);
 TPackageInfo ReadPackageInfo(const std::string& path);
 
 }  // namespace loader
+
+#pragma GCC visibility pop

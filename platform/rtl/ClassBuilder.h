@@ -16,9 +16,9 @@
 //
 // Ordinal properties without Default() are always written; strings default to empty.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
-#include <limits>
 #include <type_traits>
 
 #include "platform/rtl/Component.h"
@@ -45,42 +45,37 @@ struct IsEvent : std::false_type {};
 template <class... Args>
 struct IsEvent<TEvent<Args...>> : std::true_type {};
 
-template <class V>
-const TTypeInfo& MakeIntegerType(const char* name) {
-  static const TTypeInfo info = [name] {
-    TTypeInfo type(name, TTypeKind::Integer);
-    type.MinValue = std::numeric_limits<V>::min();
-    type.MaxValue = std::numeric_limits<V>::max();
-    return type;
-  }();
-  return info;
-}
+// The built-in types' information, one instance each in the class library: property editors
+// match on its identity, whichever module declared the property.
+const TTypeInfo& StringType();
+const TTypeInfo& BooleanType();
+const TTypeInfo& ByteType();
+const TTypeInfo& IntegerType();
+const TTypeInfo& Int64Type();
+const TTypeInfo& DoubleType();
+const TTypeInfo& DateTimeType();
+const TTypeInfo& MethodType();
 
 template <class V>
 const TTypeInfo& TypeInfoOf() {
   if constexpr (std::is_same_v<V, std::string>) {
-    static const TTypeInfo info("string", TTypeKind::String);
-    return info;
+    return StringType();
   } else if constexpr (std::is_same_v<V, bool>) {
-    static const TTypeInfo info("Boolean", TTypeKind::Boolean);
-    return info;
+    return BooleanType();
   } else if constexpr (std::is_same_v<V, uint8_t>) {
-    return MakeIntegerType<V>("Byte");
+    return ByteType();
   } else if constexpr (std::is_same_v<V, int>) {
-    return MakeIntegerType<V>("Integer");
+    return IntegerType();
   } else if constexpr (std::is_same_v<V, int64_t>) {
-    return MakeIntegerType<V>("Int64");
+    return Int64Type();
   } else if constexpr (std::is_same_v<V, double>) {
-    static const TTypeInfo info("Double", TTypeKind::Float);
-    return info;
+    return DoubleType();
   } else if constexpr (std::is_same_v<V, TDateTime>) {
-    static const TTypeInfo info("TDateTime", TTypeKind::Float);
-    return info;
+    return DateTimeType();
   } else if constexpr (std::is_enum_v<V>) {
     return EnumTypeInfo(V{});
   } else if constexpr (IsEvent<V>::value) {
-    static const TTypeInfo info("TMethod", TTypeKind::Method);
-    return info;
+    return MethodType();
   } else {
     static_assert(std::is_pointer_v<V>, "unsupported published property type");
     using C = std::remove_cv_t<std::remove_pointer_t<V>>;
@@ -319,3 +314,5 @@ class TClassBuilder {
 };
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

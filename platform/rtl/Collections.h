@@ -1,6 +1,7 @@
 // Collections: an owned, ordered list of items of one item class, each knowing its collection and
 // its index. A collection is published as a sub-object of its owner and streamed with its items.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <memory>
 #include <string>
@@ -67,3 +68,5 @@ class TCollection : public TPersistent {
 };
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

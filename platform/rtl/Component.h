@@ -4,6 +4,7 @@
 // in an override. Components of other owners register with FreeNotification to receive that
 // notice too, so no reference outlives what it points to.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <functional>
@@ -114,3 +115,5 @@ class TComponent : public TPersistent {
 };
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

@@ -15,6 +15,7 @@
 // has cleared the reference (not on reassignment), for holders that must do more, such as closing
 // what depended on the target. A reference must not outlive the component of its holder.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <functional>
 
@@ -69,3 +70,5 @@ class TComponentRef : public TComponentRefBase {
 };
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

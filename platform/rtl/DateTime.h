@@ -2,6 +2,7 @@
 // 1899-12-30, the fraction being the time of day. Conversions to and from ISO-8601 text are what
 // the data layer stores.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <optional>
 #include <string>
@@ -46,3 +47,5 @@ std::string DateTimeToISO(TDateTime value);
 std::optional<TDateTime> TryISOToDateTime(std::string_view text);
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // from code to any method of a TObject-derived class, or by name to a published method (which is
 // how stored forms and form resources bind handlers). Unassigned events do nothing when called.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <functional>
 #include <string>
@@ -98,3 +99,5 @@ class TEvent {
 using TNotifyEvent = TEvent<TObject*>;
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

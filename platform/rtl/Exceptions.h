@@ -2,6 +2,7 @@
 // product raises for misconfiguration; the others name the class library's own failure kinds so
 // that callers can tell a bad cast from a bad stream.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <stdexcept>
 #include <string>
@@ -55,3 +56,5 @@ class EPropertyError : public Exception {
 };
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // TPersistent adds assignment between compatible objects and the owner query the streaming and
 // the designer use to name nested objects.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "platform/rtl/TypeInfo.h"
 
@@ -66,3 +67,5 @@ T& As(TObject& object) {
   throw EInvalidCast();
 }
 }  // namespace rtl
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // loaded module registers it so that a registry such as the web layer's internal files can find a
 // resource by name alone.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <optional>
@@ -54,3 +55,5 @@ void UnregisterModule(const TResourceModule& module);
 std::optional<TResource> FindResource(std::string_view name);
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

@@ -24,6 +24,7 @@
 // Strings are double-quoted; \\ \" \n \r \t and \xHH escape any byte. Malformed input raises
 // EReadError with line and column, and nothing the failed read created survives it.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <memory>
 #include <string>
@@ -53,3 +54,5 @@ std::string ReadDesignedComponent(std::string_view text, TComponent& root);
 std::string WriteComponent(const TComponent& root, std::string_view className);
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // operations take as a parameter; `TStringList` is the list that holds the strings, optionally
 // sorted, each with an associated non-owned object.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <string_view>
@@ -94,3 +95,5 @@ class TStringList : public TStrings {
 };
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

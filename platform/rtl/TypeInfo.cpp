@@ -2,6 +2,8 @@
 #include "platform/rtl/TypeInfo.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -55,6 +57,61 @@ bool IsScalar(const TPropInfo& prop) {
 }
 
 }  // namespace
+
+namespace detail {
+namespace {
+
+template <class V>
+TTypeInfo IntegerTypeNamed(const char* name) {
+  TTypeInfo type(name, TTypeKind::Integer);
+  type.MinValue = std::numeric_limits<V>::min();
+  type.MaxValue = std::numeric_limits<V>::max();
+  return type;
+}
+
+}  // namespace
+
+const TTypeInfo& StringType() {
+  static const TTypeInfo info("string", TTypeKind::String);
+  return info;
+}
+
+const TTypeInfo& BooleanType() {
+  static const TTypeInfo info("Boolean", TTypeKind::Boolean);
+  return info;
+}
+
+const TTypeInfo& ByteType() {
+  static const TTypeInfo info = IntegerTypeNamed<uint8_t>("Byte");
+  return info;
+}
+
+const TTypeInfo& IntegerType() {
+  static const TTypeInfo info = IntegerTypeNamed<int>("Integer");
+  return info;
+}
+
+const TTypeInfo& Int64Type() {
+  static const TTypeInfo info = IntegerTypeNamed<int64_t>("Int64");
+  return info;
+}
+
+const TTypeInfo& DoubleType() {
+  static const TTypeInfo info("Double", TTypeKind::Float);
+  return info;
+}
+
+const TTypeInfo& DateTimeType() {
+  static const TTypeInfo info("TDateTime", TTypeKind::Float);
+  return info;
+}
+
+const TTypeInfo& MethodType() {
+  static const TTypeInfo info("TMethod", TTypeKind::Method);
+  return info;
+}
+
+}  // namespace detail
 
 const std::string& TTypeInfo::GetName() const {
   return Kind == TTypeKind::Class ? ClassType().Name : FName;

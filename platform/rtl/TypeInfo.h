@@ -3,6 +3,7 @@
 // on first use (function-local statics), so nothing runs when a module is loaded; a class becomes
 // creatable by name once it is registered with RegisterClass.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <any>
 #include <functional>
@@ -124,3 +125,5 @@ bool IsDefaultValue(const TPropInfo& prop, const Variant& value);
 std::optional<int> EnumOrdinal(const TTypeInfo& type, std::string_view name);
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

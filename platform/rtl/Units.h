@@ -1,8 +1,10 @@
 // Units of a loadable module and the table its loader runs. Each unit keeps a counter of the
 // modules that have initialized it, so that a unit shared by several modules (or a module loaded
 // twice) does its one-time work on the first initialization only and undoes it after the last
-// finalization. Header only: a module needs nothing linked to describe its units.
+// finalization. Apart from the class library's unit, header only: a module needs nothing linked
+// to describe its units.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <span>
 
@@ -48,6 +50,9 @@ class TUnit {
   int FCounter = 0;
 };
 
+// The class library's own unit (defined in the library).
+extern TUnit ClassLibraryUnit;
+
 // What a module's GetPackageInfoTable answers: its units in initialization order, each after the
 // units it uses.
 struct TPackageInfoTable {
@@ -88,3 +93,5 @@ using TGetPackageInfoTableProc = const TPackageInfoTable* (*)();
 using TRegisterProc = void (*)();
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // date-time, array of variants), converted on request the way a data-set library converts field
 // values. A conversion that cannot be made raises EVariantError and changes nothing.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <initializer_list>
@@ -70,3 +71,5 @@ Variant VarArrayOf(std::initializer_list<Variant> items);
 std::string VarToStr(const Variant& value);
 
 }  // namespace rtl
+
+#pragma GCC visibility pop

@@ -18,6 +18,7 @@
 // the oldest guest when the table is full: only when signed-in sessions fill it is a new session
 // refused (503, with Retry-After).
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <chrono>
 #include <functional>
@@ -186,3 +187,5 @@ class WebApplication {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

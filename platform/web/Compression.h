@@ -2,6 +2,7 @@
 // through zlib. Text answers over a kilobyte travel compressed to clients that take it; pictures
 // are compressed already and travel as they are.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <memory>
 #include <string>
@@ -49,3 +50,5 @@ class TGzipWriter {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

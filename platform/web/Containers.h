@@ -2,6 +2,7 @@
 // Switching tab pages happens in the browser; the active page travels with every post-back, so
 // the page comes back on the tab the user was on.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <vector>
@@ -100,3 +101,5 @@ class TIWTabPage : public TIWRegion {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

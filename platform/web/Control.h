@@ -4,6 +4,7 @@
 // removal notice when the container goes. Controls render themselves and take part in post-backs
 // through the small protocol at the end of TIWControl.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <optional>
 #include <set>
@@ -117,3 +118,5 @@ class TIWContainer : public TIWControl {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // edit or insert mode, and they never change its state themselves (a bound edit or box renders
 // read-only while the data set is browsing). Without a data source they behave as plain controls.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 
@@ -120,3 +121,5 @@ class TIWDBCheckBox : public TIWControl {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

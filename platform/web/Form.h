@@ -4,6 +4,7 @@
 // and then runs the create event once. Showing the form hands it to the session; a form that is
 // never shown stays its creator's to destroy.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 
@@ -102,3 +103,5 @@ class TIWAppForm : public rtl::TComponent {
 Session& SessionOf(const rtl::TComponent& component);
 
 }  // namespace web
+
+#pragma GCC visibility pop

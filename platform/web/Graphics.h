@@ -3,6 +3,7 @@
 // style sheet says". TIWFont is the font sub-object of a control, streamed nested under "Font".
 // TStyle builds the declarations of a style attribute.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <string>
@@ -84,3 +85,5 @@ class TIWFont : public rtl::TPersistent {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // row limit the page shows that many rows and, while the grid holds more, a More button below
 // them that shows as many again.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <vector>
@@ -57,3 +58,5 @@ class TIWGrid : public TIWControl {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // that the application can bound them per address and let a newcomer take the place of the oldest
 // guest rather than be refused. Not thread-safe: the application uses it under its table's lock.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <map>
@@ -33,3 +34,5 @@ class GuestSessions {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // for asynchronous answers, and CSS colours. Everything a page shows goes through AppendEscaped
 // unless a control's contract says the text is markup.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <cstring>
@@ -57,3 +58,5 @@ void AppendUtf8(std::string& out, uint32_t code);
 void AppendNumber(std::string& out, int64_t value);
 
 }  // namespace web
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // an embedded resource. Forms and components add their pictures whenever they are created, from
 // any session's thread, so every operation is thread-safe and adding a pair again changes nothing.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <mutex>
 #include <optional>
@@ -43,3 +44,5 @@ extern TIWServerInternalFiles gInternalFiles;
 std::string_view ContentTypeOf(std::string_view path);
 
 }  // namespace web
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // read names only from keys. A page that marks its selected item by hand shows it as white text
 // on a blue band, and gives an item that loses the mark its blue text and plain caption back.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <string_view>
@@ -24,3 +25,5 @@ void MarkSelected(TIWTreeViewItem& item);
 void UnmarkSelected(TIWTreeViewItem& item);
 
 }  // namespace web
+
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // sheet. All render a container's controls in tab order, so the keyboard follows it. A form
 // without a layout manager behaves as with TIWContainerLayout.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <vector>
 
@@ -56,3 +57,5 @@ class TIWStyleSheetLayout : public TIWContainerLayout {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

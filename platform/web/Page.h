@@ -3,6 +3,7 @@
 // The page carries no inline script and no event handler attributes; the framework's script reads
 // data attributes instead.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <utility>
@@ -39,3 +40,5 @@ std::string RenderControls(const TIWAppForm& form, TRenderRecord& record,
                            const TRenderRecord* previous = nullptr);
 
 }  // namespace web
+
+#pragma GCC visibility pop

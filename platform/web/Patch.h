@@ -1,6 +1,7 @@
 // The answer to an event while the page's script runs: what turns the page the browser holds
 // into the new rendering of its form, instead of the whole page again.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <cstdint>
 #include <string>
@@ -49,3 +50,5 @@ void AppendPatch(std::string& out, const TIWAppForm& form, const TOwnHashes& bef
                  const std::unordered_set<std::string>& resend = {});
 
 }  // namespace web
+
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 // Unguessable identifiers for session ids and anti-forgery tokens, from the operating system's
 // cryptographic source, and the masking of a token for each answer.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 #include <string_view>
@@ -18,3 +19,5 @@ std::string MaskSecret(std::string_view secretHex);
 bool IsMaskOf(std::string_view masked, std::string_view secretHex);
 
 }  // namespace web
+
+#pragma GCC visibility pop

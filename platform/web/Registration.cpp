@@ -32,4 +32,6 @@ void RegisterWebClasses() {
   (void)registered;
 }
 
+constinit rtl::TUnit WebFormsUnit("WebForms", &RegisterWebClasses);
+
 }  // namespace web

@@ -3,6 +3,7 @@
 // next post-back is judged against: which controls could be clicked, which submitted values,
 // which tree items existed. Controls render themselves through the context.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <concepts>
 #include <cstdint>
@@ -350,3 +351,5 @@ class TRenderContext {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

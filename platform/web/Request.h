@@ -2,6 +2,7 @@
 // from the wire and writes the Response back; tests build them by hand. Also the codec of
 // application/x-www-form-urlencoded bodies, which post-backs use.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <functional>
 #include <map>
@@ -96,3 +97,5 @@ std::string_view TrimBlanks(std::string_view text);
 std::map<std::string, std::string> ParseCookieHeader(std::string_view header);
 
 }  // namespace web
+
+#pragma GCC visibility pop

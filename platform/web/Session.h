@@ -2,6 +2,7 @@
 // sent. Requests of a session are handled one at a time (the application holds the session's
 // lock around each); a session's forms and data are used only from within those requests.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <memory>
 #include <mutex>
@@ -202,3 +203,5 @@ class Session {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

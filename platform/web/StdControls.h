@@ -1,6 +1,7 @@
 // The plain controls: label, button, edit, radio group and image. Texts are escaped when
 // rendered, with the one exception the radio group's RawText setting asks for.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <string>
 
@@ -178,3 +179,5 @@ class TIWImageFile : public TIWControl {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

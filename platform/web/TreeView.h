@@ -12,6 +12,7 @@
 // kept true by padding for the rows above and below; the browser asks for other rows as it
 // scrolls, expands or searches (RenderRowList), and only items it was sent can be clicked.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include <array>
 #include <cstdint>
@@ -299,3 +300,5 @@ class TIWTreeView : public TIWControl {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // that is not shown, a tab page outside a tab control, a click script it cannot honour) raises
 // EWebError with a message that says what to change.
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "platform/rtl/Exceptions.h"
 
@@ -12,3 +13,5 @@ class EWebError : public rtl::Exception {
 };
 
 }  // namespace web
+
+#pragma GCC visibility pop

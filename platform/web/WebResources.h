@@ -1,5 +1,6 @@
 // The framework's embedded files: its client script (IWSEC_JS) and style sheet (IWSEC_CSS).
 #pragma once
+#pragma GCC visibility push(default)
 
 #include "platform/rtl/Resources.h"
 
@@ -8,3 +9,5 @@ namespace web {
 const rtl::TResourceTable& FrameworkResources();
 
 }  // namespace web
+
+#pragma GCC visibility pop

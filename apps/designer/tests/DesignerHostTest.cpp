@@ -62,7 +62,7 @@ class DesignerHostTest : public ::testing::Test {
 };
 
 TEST_F(DesignerHostTest, ListsThePaletteWithItsBitmaps) {
-  TDesignerHost host(FOut);
+  TDesignerHost host(FOut, IWSEC_PACKAGE_MODULE);
   const std::string palette = Run(host, {"palette"});
   EXPECT_EQ(palette,
             "Varnik IW Security\n"
@@ -72,7 +72,7 @@ TEST_F(DesignerHostTest, ListsThePaletteWithItsBitmaps) {
 }
 
 TEST_F(DesignerHostTest, ShowsTheManagerAsTheObjectInspectorDoes) {
-  TDesignerHost host(FOut);
+  TDesignerHost host(FOut, IWSEC_PACKAGE_MODULE);
   const std::string opened = Run(host, {"open " + FForm});
   EXPECT_EQ(opened, "opened DocumentsForm: TDocumentsForm with 21 components\n");
   const std::string shown = Run(host, {"properties SecurityManager1"});
@@ -94,7 +94,7 @@ TEST_F(DesignerHostTest, ShowsTheManagerAsTheObjectInspectorDoes) {
 }
 
 TEST_F(DesignerHostTest, ModifiedExactlyWhenAnEditorSaysSo) {
-  TDesignerHost host(FOut);
+  TDesignerHost host(FOut, IWSEC_PACKAGE_MODULE);
   struct Step {
     std::string Command;
     bool Modified;
@@ -119,7 +119,7 @@ TEST_F(DesignerHostTest, ModifiedExactlyWhenAnEditorSaysSo) {
 
 TEST_F(DesignerHostTest, SavedFormReadsBackWithItsChanges) {
   {
-    TDesignerHost host(FOut);
+    TDesignerHost host(FOut, IWSEC_PACKAGE_MODULE);
     const std::string out =
         Run(host, {"open " + FForm, "set SecurityManager1 UserBindary.UserNameField login",
                    "set btSave Caption Store", "save"});
@@ -131,7 +131,7 @@ TEST_F(DesignerHostTest, SavedFormReadsBackWithItsChanges) {
   EXPECT_TRUE(Has(text.str(), "object DocumentsForm: TDocumentsForm\n"));
   EXPECT_TRUE(Has(text.str(), "OnClick = btSaveClick")) << "handler names are kept";
   EXPECT_TRUE(Has(text.str(), "OnCreate = DocumentsFormCreate"));
-  TDesignerHost again(FOut);
+  TDesignerHost again(FOut, IWSEC_PACKAGE_MODULE);
   Run(again, {"open " + FForm});
   EXPECT_TRUE(Has(Run(again, {"properties SecurityManager1"}),
                   "  UserNameField = login  [valuelist multiselect sortlist]  "
@@ -144,7 +144,7 @@ TEST_F(DesignerHostTest, VersionDialogShowsTheAboutBox) {
   std::ostringstream drawing;
   desktop::TScriptedPresenter presenter(std::vector<std::string>{"click btnOK"}, &drawing);
   const desktop::TPresenterScope scope(presenter);
-  TDesignerHost host(FOut);
+  TDesignerHost host(FOut, IWSEC_PACKAGE_MODULE);
   const std::string out = Run(host, {"open " + FForm, "dialog SecurityManager1 Version"});
   EXPECT_TRUE(Has(out, "DocumentsForm has no changes")) << out;
   EXPECT_EQ(presenter.ShownForms(), std::vector<std::string>{"About Varnik IW Security Dialogs"});
@@ -160,7 +160,7 @@ TEST_F(DesignerHostTest, PermissionsEditorGrantsOnTheSampleStore) {
                                "click btGrantUser", "click btClose", "click btClose"},
       &drawing);
   const desktop::TPresenterScope scope(presenter);
-  TDesignerHost host(FOut);
+  TDesignerHost host(FOut, IWSEC_PACKAGE_MODULE);
   OpenWithSampleStore(host);
   EXPECT_EQ(Run(host, {"verbs SecurityManager1"}), "0: Edit Permissions...\n");
   EXPECT_TRUE(Has(Run(host, {"save", "verb SecurityManager1 0"}), "has changes to save"));
@@ -186,7 +186,7 @@ TEST_F(DesignerHostTest, PermissionsEditorGrantsOnTheSampleStore) {
 }
 
 TEST_F(DesignerHostTest, ColumnNamesComeFromTheBoundTable) {
-  TDesignerHost host(FOut);
+  TDesignerHost host(FOut, IWSEC_PACKAGE_MODULE);
   OpenWithSampleStore(host);
   EXPECT_EQ(Run(host, {"values SecurityManager1 GroupBindary.GroupPermissions.GroupNameField"}),
             "group\npermission\n");
@@ -222,7 +222,7 @@ TEST_F(DesignerHostTest, FormPolicyCommandStoresThePoliciesMadeInItsDialog) {
                                "click btCancel"},
       &drawing);
   const desktop::TPresenterScope scope(presenter);
-  TDesignerHost host(FOut);
+  TDesignerHost host(FOut, IWSEC_PACKAGE_MODULE);
   OpenWithSampleStore(host);
   EXPECT_EQ(Run(host, {"verbs FormPolicy1"}), "0: Edit Form Policy...\n");
   EXPECT_TRUE(Has(Run(host, {"save", "verb FormPolicy1 0"}), "has changes to save"));
@@ -244,7 +244,7 @@ TEST_F(DesignerHostTest, PoliciesPropertyShowsTheStoredPoliciesAndDeletes) {
                                "click btOK", "click btCancel"},
       &drawing);
   const desktop::TPresenterScope scope(presenter);
-  TDesignerHost host(FOut);
+  TDesignerHost host(FOut, IWSEC_PACKAGE_MODULE);
   OpenWithSampleStore(host);
   {
     db::TSQLiteConnection store(nullptr);
@@ -265,7 +265,7 @@ TEST_F(DesignerHostTest, PoliciesPropertyShowsTheStoredPoliciesAndDeletes) {
 }
 
 TEST_F(DesignerHostTest, MistakesAreMessages) {
-  TDesignerHost host(FOut);
+  TDesignerHost host(FOut, IWSEC_PACKAGE_MODULE);
   struct Row {
     std::string Command;
     const char* Message;
