@@ -179,8 +179,9 @@ TEST(BodyStreamTest, AWriterRunsAtMostItsBoundAheadOfTheReader) {
   std::atomic<size_t> written{0};
   std::thread writer([&] {
     for (size_t at = 0; at < kTotal; at += kPiece) {
-      stream.Write(std::string(kPiece, static_cast<char>('a' + at / kPiece % 26)));
+      // Counted before it is handed over, so the reader never sees more than was counted.
       written += kPiece;
+      stream.Write(std::string(kPiece, static_cast<char>('a' + at / kPiece % 26)));
     }
     stream.Finish(true);
   });
