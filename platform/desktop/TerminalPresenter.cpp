@@ -1,6 +1,7 @@
 // The terminal presenter: key decoding, the keys' effects on a form, and drawing on a terminal.
 #include "platform/desktop/TerminalPresenter.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/desktop/FormText.h"
 #include "platform/desktop/TreeView.h"
@@ -57,6 +59,61 @@ void WriteAll(int fd, std::string_view text) {
     }
     text.remove_prefix(static_cast<size_t>(written));
   }
+}
+
+// One byte of `fd`, or nothing at its end; `wait` bounds, in milliseconds, how long it may take.
+std::optional<char> ReadByte(int fd, int wait = -1) {
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, wait);
+    if (polled < 0 && errno == EINTR) {
+      continue;
+    }
+    if (polled == 0) {
+      return std::nullopt;
+    }
+    char byte = 0;
+    const ssize_t got = read(fd, &byte, 1);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    return got == 1 ? std::optional<char>(byte) : std::nullopt;
+  }
+}
+
+// The bytes of the next key, or nothing when the input has ended. Only one key is read, so what
+// was typed ahead of a form closing stays in the terminal for whatever reads it next.
+std::optional<std::string> ReadOneKey(int fd) {
+  const std::optional<char> lead = ReadByte(fd);
+  if (!lead) {
+    return std::nullopt;
+  }
+  std::string bytes(1, *lead);
+  if (*lead == 0x1B) {
+    // A terminal sends a sequence at once; Esc alone has nothing behind it.
+    constexpr int kSequenceWait = 50;
+    const std::optional<char> kind = ReadByte(fd, kSequenceWait);
+    if (kind) {
+      bytes += *kind;
+    }
+    if (kind == '[' || kind == 'O') {
+      while (const std::optional<char> next = ReadByte(fd, kSequenceWait)) {
+        bytes += *next;
+        if (*next >= '@' && *next <= '~') {
+          break;
+        }
+      }
+    }
+    return bytes;
+  }
+  for (size_t more = Utf8Length(static_cast<unsigned char>(*lead)) - 1; more > 0; --more) {
+    const std::optional<char> next = ReadByte(fd);
+    if (!next) {
+      break;
+    }
+    bytes += *next;
+  }
+  return bytes;
 }
 
 void MoveInTree(TTreeView& tree, TKey key) {
@@ -238,9 +295,6 @@ TTerminalPresenter::TTerminalPresenter(int input, int output) : FInput(input), F
 
 void TTerminalPresenter::Show(TForm& form, bool first) {
   if (first) {
-    if (FShown.empty()) {
-      FPending.clear();  // typed for a form that has closed; a dialog takes what was typed ahead
-    }
     FShown.push_back({&form, InitialFocus(form, FocusOrder(form))});
   }
   Draw(form);
@@ -285,21 +339,16 @@ void TTerminalPresenter::Draw(const TForm& form) {
 
 TKeyPress TTerminalPresenter::NextKey(const TForm& form) {
   const TCharacterMode mode(FInput);
-  while (FPending.empty()) {
-    char buffer[64];
-    const ssize_t got = read(FInput, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
+  for (;;) {
+    const std::optional<std::string> bytes = ReadOneKey(FInput);
+    if (!bytes) {
       throw rtl::Exception("The terminal closed while the form \"" + form.GetCaption() +
                            "\" was shown");
     }
-    FPending = DecodeKeys(std::string_view(buffer, static_cast<size_t>(got)));
+    if (const std::vector<TKeyPress> keys = DecodeKeys(*bytes); !keys.empty()) {
+      return keys.front();
+    }
   }
-  const TKeyPress key = FPending.front();
-  FPending.erase(FPending.begin());
-  return key;
 }
 
 void TTerminalPresenter::DeliverInput(TForm& form) {

@@ -63,7 +63,6 @@ class TTerminalPresenter : public TPresenter {
   int FInput;
   int FOutput;
   std::vector<TShown> FShown;  // the forms being shown, innermost last
-  std::vector<TKeyPress> FPending;
 };
 
 }  // namespace desktop

@@ -235,6 +235,19 @@ TEST_F(TerminalPresenterTest, ADialogGivesTheFormItsFocusBack) {
   EXPECT_EQ(form.Opened, 2);
 }
 
+TEST_F(TerminalPresenterTest, WhatIsTypedAfterTheFormClosesStaysForTheNextReader) {
+  TOuterForm form(nullptr);
+  // Shift-Tab from Open reaches the name, two Tabs Done; "save" follows for the command line.
+  Type("\t\x1b[Z\t\t\rsave\n");
+  TTerminalPresenter presenter(FKeys[0], FDrawing);
+  const TPresenterScope scope(presenter);
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(form.Opened, 0);
+  char rest[16] = {};
+  EXPECT_EQ(read(FKeys[0], rest, sizeof rest), 5);
+  EXPECT_STREQ(rest, "save\n");
+}
+
 TEST_F(TerminalPresenterTest, TheTerminalClosingEndsTheFormWithAnError) {
   TOuterForm form(nullptr);
   Type("\t\r");  // the dialog is shown, and no key comes for it
