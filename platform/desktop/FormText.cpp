@@ -119,7 +119,7 @@ std::vector<TLine> LinesOf(const TControl& control) {
     return {{0, 0, "[ " + button->GetCaption() + " ]"}};
   }
   if (const auto* edit = dynamic_cast<const TEdit*>(&control)) {
-    return {{0, 0, "[" + Padded(edit->GetText(), Columns(edit->GetWidth()) - 2) + "]"}};
+    return {{0, 0, '[' + Padded(edit->GetText(), Columns(edit->GetWidth()) - 2) + "]"}};
   }
   if (const auto* radio = dynamic_cast<const TRadioGroup*>(&control)) {
     std::vector<TLine> lines = {{0, 0, radio->GetCaption()}};
@@ -275,7 +275,7 @@ class TGrid {
       }
       lines.push_back(line + "|");
     }
-    lines.push_back("+" + std::string(static_cast<size_t>(FColumns), '-') + "+");
+    lines.push_back('+' + std::string(static_cast<size_t>(FColumns), '-') + "+");
     return lines;
   }
 

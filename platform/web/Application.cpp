@@ -41,7 +41,7 @@ std::string ETagOf(std::string_view data, std::string_view suffix = {}) {
   }
   char text[24];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return "\"" + std::string(text) + std::string(suffix) + "\"";
+  return '"' + std::string(text) + std::string(suffix) + "\"";
 }
 
 // Whether an If-None-Match list names `etag` (or is "*"); weak tags compare by their value.
