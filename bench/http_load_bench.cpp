@@ -183,7 +183,7 @@ double CpuSeconds(clockid_t clock) {
 
 // The text after `"name":` up to the next `,` or `}`, without quotes; empty when missing.
 std::string JsonMember(std::string_view json, std::string_view name) {
-  const std::string marker = "\"" + std::string(name) + "\":";
+  const std::string marker = '"' + std::string(name) + "\":";
   const size_t at = json.find(marker);
   if (at == std::string_view::npos) {
     return {};

@@ -43,7 +43,7 @@ std::string AttributeText(ide::TPropertyAttributes attributes) {
   std::string text;
   for (const auto& entry : kNames) {
     if ((attributes & entry.Flag) != 0) {
-      text += (text.empty() ? "" : " ") + std::string(entry.Name);
+      text.append(text.empty() ? "" : " ").append(entry.Name);
     }
   }
   return text;

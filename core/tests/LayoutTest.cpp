@@ -22,7 +22,7 @@ std::vector<std::string> QueryRows(db::TSQLiteConnection& connection, const std:
   while (query.Step()) {
     std::string row = query.ColumnText(0);
     for (int i = 1; i < columns; ++i) {
-      row += "|" + query.ColumnText(i);
+      row += '|' + query.ColumnText(i);
     }
     rows.push_back(row);
   }

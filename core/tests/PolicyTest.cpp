@@ -299,7 +299,7 @@ class RenamedPolicies : public Policies<Store> {
   std::string Holdings() {
     std::string text;
     for (const char* user : {"ann", "gus", "cat", "dan"}) {
-      text += (text.empty() ? "" : " ") + std::string(user) + "=";
+      text.append(text.empty() ? "" : " ").append(user).append("=");
       for (const std::string& permission : this->Manager().CommittedStore().PermissionsOf(user)) {
         text += permission;
       }

@@ -93,9 +93,9 @@ std::string TreeText(const desktop::TTreeView& tree) {
             std::to_string(node->GetImageIndex()) + "[";
     for (int i = 0; i < node->GetCount(); ++i) {
       const desktop::TTreeNode& child = *node->GetItem(i);
-      text += (i == 0 ? "" : ",") + child.GetText();
+      text.append(i == 0 ? "" : ",").append(child.GetText());
       if (child.GetImageIndex() != -1) {
-        text += ":" + std::to_string(child.GetImageIndex());
+        text += ':' + std::to_string(child.GetImageIndex());
       }
     }
     text += "]";

@@ -1095,8 +1095,9 @@ TEST(OtherWriters, OwnConnectionsCascadesShow) {
   const auto petsShown = [&] {
     std::string shown;
     for (pets.First(); !pets.GetEof(); pets.Next()) {
-      shown += (shown.empty() ? "" : " ") + pets.FieldByName("Owner")->GetAsString() + ":" +
-               pets.FieldByName("Name")->GetAsString();
+      shown.append(shown.empty() ? "" : " ")
+          .append(pets.FieldByName("Owner")->GetAsString() + ":" +
+                  pets.FieldByName("Name")->GetAsString());
     }
     return shown;
   };

@@ -28,7 +28,7 @@ class PgTest : public ::testing::Test {
   std::string Stored() {
     std::string names;
     for (const auto& row : Other.Query("SELECT \"Name\" FROM \"People\" ORDER BY row_id")) {
-      names += (names.empty() ? "" : " ") + row[0].AsString();
+      names.append(names.empty() ? "" : " ").append(row[0].AsString());
     }
     return names;
   }

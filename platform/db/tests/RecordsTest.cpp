@@ -61,7 +61,7 @@ void ExpectSame(const RowSet& set, const Model& model, std::mt19937& random) {
   ASSERT_NE(byName, nullptr);
   ASSERT_NE(byBoth, nullptr);
   for (int n = 0; n < 12; ++n) {
-    const std::string name = "n" + std::to_string(n);
+    const std::string name = 'n' + std::to_string(n);
     const Row* found = byName->Find(KeyOf({{TFieldType::ftString, name}}, false));
     EXPECT_EQ(found == nullptr ? 0 : found->Data.StorageKey,
               FirstIn(model, [&](const auto& row) { return row.second == name; }))
@@ -108,7 +108,7 @@ TEST(RowSets, FollowAPlainMapThroughEveryKindOfChange) {
         continue;
       }
       const int64_t number = anyNumber(random);
-      const std::string name = "n" + std::to_string(anyName(random));
+      const std::string name = 'n' + std::to_string(anyName(random));
       model[key] = {number, name};
       changes.push_back(
           {key, std::make_shared<const Row>(Row{TRecordData{{number, name}, key}, version})});

@@ -150,7 +150,7 @@ std::vector<std::string> MachineHostNames() {
         std::copy(std::begin(v6.sin6_addr.s6_addr), std::end(v6.sin6_addr.s6_addr), bytes.begin());
         const ip::address_v6 ipv6(bytes);
         if (!ipv6.is_link_local()) {
-          names.insert("[" + ipv6.to_string() + "]");
+          names.insert('[' + ipv6.to_string() + "]");
         }
       }
     }

@@ -94,7 +94,7 @@ std::string WithAttribute(std::string tag, std::string_view name,
                           std::string_view after = {}) {
   std::string written;
   if (value) {
-    written = " " + std::string(name);
+    written = ' ' + std::string(name);
     if (!bare) {
       written += "=\"";
       AppendEscaped(written, *value);
