@@ -9,13 +9,14 @@
 namespace loader {
 namespace {
 
+// The linker's own folders, searched last: Debian's multiarch ones, then those of other layouts.
+// Others, such as /usr/local/lib, are reached through the cache.
 constexpr const char* kSystemFolders[] = {"/lib/x86_64-linux-gnu",
                                           "/usr/lib/x86_64-linux-gnu",
                                           "/lib64",
                                           "/usr/lib64",
                                           "/lib",
-                                          "/usr/lib",
-                                          "/usr/local/lib"};
+                                          "/usr/lib"};
 
 std::vector<std::string> LibraryPathFolders() {
   std::vector<std::string> folders;
@@ -29,6 +30,22 @@ std::vector<std::string> LibraryPathFolders() {
     rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
   }
   return folders;
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+// The first of `folders` that holds `file`, or empty.
+std::string FindInFolders(const std::string& file, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    const std::string candidate = (std::filesystem::path(folder) / file).string();
+    if (IsFile(candidate)) {
+      return candidate;
+    }
+  }
+  return {};
 }
 
 bool IsLoaded(const std::string& file) {
@@ -64,26 +81,26 @@ Proc EntryPoint(void* handle, const std::string& path, const char* name) {
 
 }  // namespace
 
-std::string FindRequiredPackage(const std::string& file, const TModuleFile& module) {
+std::string FindRequiredPackage(const std::string& file, const TModuleFile& module,
+                                const std::string& cacheFile) {
   if (file.find('/') != std::string::npos) {
-    return std::filesystem::exists(file) ? file : std::string();
+    return IsFile(file) ? file : std::string();
   }
   if (IsLoaded(file)) {
     return file;
   }
-  std::vector<std::string> folders = module.RunPath();
-  for (std::string& folder : LibraryPathFolders()) {
-    folders.push_back(std::move(folder));
-  }
-  folders.insert(folders.end(), std::begin(kSystemFolders), std::end(kSystemFolders));
-  for (const std::string& folder : folders) {
-    const std::filesystem::path candidate = std::filesystem::path(folder) / file;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(candidate, error)) {
-      return candidate.string();
+  const TModuleFile::TRunPath runPath = module.RunPath();
+  for (const std::vector<std::string>& folders :
+       {runPath.BeforeLibraryPath, LibraryPathFolders(), runPath.AfterLibraryPath}) {
+    if (std::string found = FindInFolders(file, folders); !found.empty()) {
+      return found;
     }
   }
-  return {};
+  // The linker goes on past a cache entry whose file is gone.
+  if (std::string cached = FindInLibraryCacheFile(cacheFile, file); IsFile(cached)) {
+    return cached;
+  }
+  return FindInFolders(file, {std::begin(kSystemFolders), std::end(kSystemFolders)});
 }
 
 std::unique_ptr<TLoadedPackage> TLoadedPackage::Load(const std::string& path, THostKind host) {

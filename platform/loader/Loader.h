@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/loader/LibraryCache.h"
 #include "platform/loader/ModuleFile.h"
 #include "platform/loader/PackageInfo.h"
 #include "platform/rtl/Units.h"
@@ -19,9 +20,12 @@ namespace loader {
 
 enum class THostKind { Application, Designer };
 
-// Where a package the module requires is found: already loaded into the process, or a file in
-// the module's run path, LD_LIBRARY_PATH or the system's library folders. Empty when nowhere.
-std::string FindRequiredPackage(const std::string& file, const TModuleFile& module);
+// Where a package the module requires is found, searched as the dynamic linker searches for
+// what a module needs: already loaded into the process; else a file in the module's DT_RPATH
+// (when it has no DT_RUNPATH), LD_LIBRARY_PATH, its DT_RUNPATH, the library cache `cacheFile`
+// names it in (LibraryCache.h), or the linker's own folders. Empty when nowhere.
+std::string FindRequiredPackage(const std::string& file, const TModuleFile& module,
+                                const std::string& cacheFile = kLibraryCacheFile);
 
 class TLoadedPackage {
  public:

@@ -152,7 +152,7 @@ std::optional<TStoredResource> TModuleFile::FindResource(std::string_view name) 
   return std::nullopt;
 }
 
-std::vector<std::string> TModuleFile::RunPath() const {
+TModuleFile::TRunPath TModuleFile::RunPath() const {
   const TSection* dynamic = SectionNamed(".dynamic");
   if (dynamic == nullptr || dynamic->Link >= FSections.size()) {
     return {};
@@ -174,11 +174,11 @@ std::vector<std::string> TModuleFile::RunPath() const {
       rPath = entry.d_un.d_val;
     }
   }
-  const std::optional<uint64_t> chosen = runPath ? runPath : rPath;
-  if (!chosen || *chosen >= text.size()) {
-    return {};
-  }
-  return SplitPath(std::string(text.c_str() + *chosen), FolderOf(FPath));
+  const auto folders = [&](std::optional<uint64_t> at) {
+    return at && *at < text.size() ? SplitPath(std::string(text.c_str() + *at), FolderOf(FPath))
+                                   : std::vector<std::string>();
+  };
+  return runPath ? TRunPath{{}, folders(runPath)} : TRunPath{folders(rPath), {}};
 }
 
 const TModuleFile::TSection* TModuleFile::SectionNamed(std::string_view name) const {

@@ -39,9 +39,14 @@ class TModuleFile {
   std::vector<TStoredResource> Resources() const;
   // The resource of that name, without regard to case.
   std::optional<TStoredResource> FindResource(std::string_view name) const;
-  // The folders of the file's run path (DT_RUNPATH, else DT_RPATH), $ORIGIN replaced by the
-  // file's folder.
-  std::vector<std::string> RunPath() const;
+  // The folders the file names for finding the libraries it needs, $ORIGIN replaced by the
+  // file's folder. The dynamic linker searches DT_RPATH's before LD_LIBRARY_PATH, and only when
+  // the file has no DT_RUNPATH, whose folders it searches after LD_LIBRARY_PATH.
+  struct TRunPath {
+    std::vector<std::string> BeforeLibraryPath;  // DT_RPATH
+    std::vector<std::string> AfterLibraryPath;   // DT_RUNPATH
+  };
+  TRunPath RunPath() const;
 
  private:
   struct TSection {

@@ -2,7 +2,10 @@
 // refusals that name what is wrong before anything is mapped.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/loader/Loader.h"
@@ -137,6 +140,54 @@ TEST(RequiredPackage, IsFoundLoadedOrInTheModulesRunPath) {
   EXPECT_TRUE(beside.ends_with("/loader_fixture_orphan.so")) << beside;
   EXPECT_EQ(FindRequiredPackage("libiwsec_nowhere.so", user), "");
 }
+
+struct SearchOrder {
+  const char* Name;
+  const char* Module;
+  bool FoundInLibraryPath;  // else in the fixtures' folder, which the module's run path names
+};
+
+// The orphan fixture twice: in the fixtures' folder and, copied, in a folder of LD_LIBRARY_PATH.
+class RequiredPackageOrder : public ::testing::TestWithParam<SearchOrder> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/loader-path-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    FFolder = pattern;
+    std::filesystem::copy_file(FIXTURE_ORPHAN, FFolder / "loader_fixture_orphan.so");
+    if (const char* saved = std::getenv("LD_LIBRARY_PATH")) {
+      FSaved = saved;
+    }
+    setenv("LD_LIBRARY_PATH", ("/nonexistent::" + FFolder.string()).c_str(), 1);
+  }
+  void TearDown() override {
+    if (FSaved) {
+      setenv("LD_LIBRARY_PATH", FSaved->c_str(), 1);
+    } else {
+      unsetenv("LD_LIBRARY_PATH");
+    }
+    std::filesystem::remove_all(FFolder);
+  }
+
+  std::filesystem::path FFolder;
+  std::optional<std::string> FSaved;
+};
+
+TEST_P(RequiredPackageOrder, FollowsTheLinkersOrderOfRunPathAndLibraryPath) {
+  const SearchOrder& row = GetParam();
+  const std::string found =
+      FindRequiredPackage("loader_fixture_orphan.so", TModuleFile(row.Module));
+  ASSERT_FALSE(found.empty());
+  const std::filesystem::path expected =
+      row.FoundInLibraryPath ? FFolder / "loader_fixture_orphan.so" : FIXTURE_ORPHAN;
+  EXPECT_TRUE(std::filesystem::equivalent(found, expected)) << found;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RequiredPackageOrder,
+    ::testing::Values(SearchOrder{"RunPathAfterTheLibraryPath", FIXTURE_USER, true},
+                      SearchOrder{"RPathWithOriginBeforeTheLibraryPath", FIXTURE_RPATH, false}),
+    [](const auto& row) { return std::string(row.param.Name); });
 
 }  // namespace
 }  // namespace loader::tests
