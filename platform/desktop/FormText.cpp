@@ -35,6 +35,7 @@ struct TDrawing {
   int Row;
   int Column;
   std::vector<TLine> Lines;
+  bool Dimmed;  // the control is disabled
 };
 
 int Columns(int pixels) {
@@ -116,7 +117,8 @@ std::vector<TLine> TreeLines(const TTreeView& tree) {
 
 std::vector<TLine> LinesOf(const TControl& control) {
   if (const auto* button = dynamic_cast<const TButton*>(&control)) {
-    return {{0, 0, "[ " + button->GetCaption() + " ]"}};
+    const char* const edge = button->GetEnabled() ? " " : "-";
+    return {{0, 0, '[' + (edge + button->GetCaption()) + edge + ']'}};
   }
   if (const auto* edit = dynamic_cast<const TEdit*>(&control)) {
     return {{0, 0, '[' + Padded(edit->GetText(), Columns(edit->GetWidth()) - 2) + "]"}};
@@ -242,25 +244,25 @@ class TLayout {
 class TGrid {
  public:
   TGrid(int columns, int rows)
-      : FColumns(columns), FCells(static_cast<size_t>(rows), Row(columns, " ")) {}
+      : FColumns(columns), FCells(static_cast<size_t>(rows), Row(static_cast<size_t>(columns))) {}
 
   int Rows() const { return static_cast<int>(FCells.size()); }
 
-  void Put(int row, int column, const std::string& text) {
+  void Put(int row, int column, const std::string& text, bool dimmed = false) {
     if (row < 0 || row >= Rows()) {
       return;
     }
     for (const std::string& c : Characters(text)) {
       if (column >= 0 && column < FColumns) {
         // Control characters would move a terminal's cursor; they are shown as '?'.
-        FCells[static_cast<size_t>(row)][static_cast<size_t>(column)] =
-            static_cast<unsigned char>(c[0]) < 0x20 ? "?" : c;
+        FCells[static_cast<size_t>(row)][static_cast<size_t>(column)] = {
+            static_cast<unsigned char>(c[0]) < 0x20 ? "?" : c, dimmed};
       }
       ++column;
     }
   }
 
-  std::vector<std::string> Lines(const std::string& caption) const {
+  std::vector<std::string> Lines(const std::string& caption, TDrawingStyle style) const {
     std::vector<std::string> lines;
     std::string top = "+-";
     const std::vector<std::string> title = Characters(" " + caption + " ");
@@ -270,31 +272,44 @@ class TGrid {
     lines.push_back(top + "+");
     for (const Row& row : FCells) {
       std::string line = "|";
-      for (const std::string& cell : row) {
-        line += cell;
+      bool dimmed = false;
+      for (const TCell& cell : row) {
+        if (style == TDrawingStyle::Terminal && cell.Dimmed != dimmed) {
+          dimmed = cell.Dimmed;
+          line += dimmed ? kDim : kUndim;
+        }
+        line += cell.Text;
       }
-      lines.push_back(line + "|");
+      lines.push_back(line + (dimmed ? kUndim : "") + "|");
     }
     lines.push_back('+' + std::string(static_cast<size_t>(FColumns), '-') + "+");
     return lines;
   }
 
  private:
-  using Row = std::vector<std::string>;
+  static constexpr const char* kDim = "\x1b[2m";
+  static constexpr const char* kUndim = "\x1b[22m";
+
+  struct TCell {
+    std::string Text = " ";
+    bool Dimmed = false;
+  };
+  using Row = std::vector<TCell>;
   int FColumns;
   std::vector<Row> FCells;
 };
 
 }  // namespace
 
-std::vector<std::string> DrawForm(const TForm& form, const TControl* focused, int maxColumns) {
+std::vector<std::string> DrawForm(const TForm& form, const TControl* focused, int maxColumns,
+                                  TDrawingStyle style) {
   const int formRows = std::max(1, (form.GetClientHeight() + kPixelsPerRow - 1) / kPixelsPerRow);
   std::vector<TDrawing> drawings;
   const TDrawing* focusedDrawing = nullptr;
   for (const TControl* control : form.Controls()) {
     if (control->GetVisible()) {
       drawings.push_back({control->GetTop() / kPixelsPerRow, control->GetLeft() / kPixelsPerColumn,
-                          LinesOf(*control)});
+                          LinesOf(*control), !control->GetEnabled()});
     }
   }
   const int columns = GridColumns(form, drawings, maxColumns);
@@ -314,14 +329,14 @@ std::vector<std::string> DrawForm(const TForm& form, const TControl* focused, in
       const int row = layout.RowOf(drawing.Row + line.Row);
       int piece = 0;
       for (const std::string& text : PiecesOf(line.Text, layout.Room(drawing, line))) {
-        grid.Put(row + piece++, drawing.Column + line.Indent, text);
+        grid.Put(row + piece++, drawing.Column + line.Indent, text, drawing.Dimmed);
       }
     }
   }
   if (focusedDrawing != nullptr) {
     grid.Put(layout.RowOf(focusedDrawing->Row), focusedDrawing->Column - 1, ">");
   }
-  return grid.Lines(form.GetCaption());
+  return grid.Lines(form.GetCaption(), style);
 }
 
 }  // namespace desktop

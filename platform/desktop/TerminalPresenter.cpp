@@ -330,7 +330,8 @@ void TTerminalPresenter::Draw(const TForm& form) {
   const TControl* focused =
       order.empty() ? nullptr : order[static_cast<size_t>(focus) % order.size()];
   std::string screen = "\x1b[H\x1b[2J";
-  for (const std::string& line : DrawForm(form, focused, DrawingColumns())) {
+  const TDrawingStyle style = isatty(FOutput) == 1 ? TDrawingStyle::Terminal : TDrawingStyle::Plain;
+  for (const std::string& line : DrawForm(form, focused, DrawingColumns(), style)) {
     screen += line + "\r\n";
   }
   screen += "Tab: next  Enter: press  Esc: close\r\n";

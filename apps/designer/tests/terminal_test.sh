@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The designer host in a real terminal (tmux): open the about box from the manager's Version
 # property, see its links whole and press Enter on its OK button; give the sample form's
-# connection the sample store, open the permissions dialog from the manager's verb, grant a
-# permission with the keys, close it with Esc, and see the form marked modified; make a form policy with a component in the form
+# connection the sample store, open the permissions dialog from the manager's verb, see its
+# buttons that cannot be pressed yet drawn apart, grant a permission with the keys, close it
+# with Esc, and see the form marked modified; make a form policy with a component in the form
 # policy's dialog and find it there again through the Policies property.
 set -euo pipefail
 designer="$1"
@@ -46,13 +47,17 @@ keys "sample-store Store" Enter
 await "Store now holds a store with sample users"
 keys "verb SecurityManager1 0" Enter
 await "+- Permissions"
+# Nothing is chosen yet, so no Grant or Revoke can be pressed.
+await "[-Grant-] [-Revoke-]"
 # The keyboard starts on the users: Down selects the first; two Tabs reach the permissions.
 keys Down
 await "[alice]"
 keys Tab Tab Down
 await "[Edit documents]"
 # The next control that takes input is the users' Grant, enabled now.
-keys Tab Enter
+keys Tab
+await ">[ Grant ] [-Revoke-]"
+keys Enter
 await "Granted Edit documents to the user alice."
 keys Escape
 await "DocumentsForm has changes to save"

@@ -236,6 +236,37 @@ TEST_F(FormsTest, DrawsTheShownControlsOnTheGrid) {
   EXPECT_EQ(DrawForm(*form, form->DefaultButton()), expected);
 }
 
+TEST_F(FormsTest, DisabledControlsReadAsOnesThatCannotBeUsed) {
+  struct Row {
+    const char* Name;
+    TDrawingStyle Style;
+    bool Disabled;  // the name box and OK
+    std::string NameLine;
+    std::string ButtonLine;
+  };
+  const std::string name = "[Ann" + std::string(24, ' ') + "]";  // up to the frame
+  const Row rows[] = {
+      {"plain: dashes in the button's brackets", TDrawingStyle::Plain, true, "| " + name + "|",
+       "| [-OK-]     [ Cancel ]        |"},
+      {"terminal: dimmed as well", TDrawingStyle::Terminal, true, "| \x1b[2m" + name + "\x1b[22m|",
+       "| \x1b[2m[-OK-]\x1b[22m     [ Cancel ]        |"},
+      {"terminal, all enabled: as plain", TDrawingStyle::Terminal, false, "| " + name + "|",
+       "| [ OK ]     [ Cancel ]        |"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const auto form = MakeForm();
+    form->edName->SetWidth(232);
+    form->edName->SetText("Ann");
+    form->edName->SetEnabled(!row.Disabled);
+    form->Control<TButton>("btOK").SetEnabled(!row.Disabled);
+    const std::vector<std::string> drawn = DrawForm(*form, nullptr, 30, row.Style);
+    ASSERT_EQ(drawn.size(), 10U);
+    EXPECT_EQ(drawn[1], row.NameLine);
+    EXPECT_EQ(drawn[7], row.ButtonLine);
+  }
+}
+
 TEST_F(FormsTest, WordWrappedLabelsBreakAtBlanksWithinTheirBox) {
   struct Row {
     const char* Name;
