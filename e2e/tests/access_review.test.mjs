@@ -3,7 +3,8 @@
 // holders, and downloads the whole review as CSV. With E2E_DATA_SET naming a bench data folder
 // (../shared/bench-data/L), the same round runs over that store, finding a user by the filter.
 // In a desktop and a phone-sized window the page's lists stand side by side or one under another,
-// nothing is wider than the window, and axe-core finds no WCAG 2 A or AA violation.
+// nothing is wider than the window, the chosen user's row is drawn in line with the others, and
+// axe-core finds no WCAG 2 A or AA violation.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -135,6 +136,14 @@ for (const size of Object.keys(windows)) {
       assert.ok(await button.evaluate((e) => e.scrollWidth <= e.clientWidth + 1), await button.innerText());
     }
     await clickRow(page, '#tvUsers', dataSet ? 'user' : 'carol ');
+    // The chosen row's text starts where the others' do: a click that brings a caption too long
+    // for the list into view must not shift it inside its row.
+    const lefts = await page.locator('#tvUsers li[role="treeitem"]').evaluateAll((rows) => rows.map(
+        (row) => ({ chosen: row === document.activeElement,
+                    left: row.querySelector('.iw-c').getBoundingClientRect().left })));
+    const chosen = lefts.filter((row) => row.chosen);
+    assert.ok(chosen.length === 1 && lefts.length > 1, JSON.stringify(lefts));
+    assert.ok(lefts.every((row) => Math.abs(row.left - chosen[0].left) < 0.5), JSON.stringify(lefts));
     await screenshot(page, `access-review${dataSet ? '-large' : ''}-${size}`);
     assert.deepEqual(await accessibilityViolations(page), [], size);
     await context.close();
