@@ -68,7 +68,9 @@ std::unique_ptr<db::TConnection> SQLiteStorage::SetupConnection() {
 }
 
 PgStorage::PgStorage(std::string connectionString, std::string passwordFile)
-    : FConnectionString(std::move(connectionString)), FPasswordFile(std::move(passwordFile)) {
+    : FConnectionString(std::move(connectionString)),
+      FPasswordFile(std::move(passwordFile)),
+      FStore(FConnectionString) {
   // Read now, so that a connection string the demo cannot use stops it at once.
   try {
     Connection(nullptr);
@@ -80,10 +82,11 @@ PgStorage::PgStorage(std::string connectionString, std::string passwordFile)
 
 PgStorage::~PgStorage() = default;
 
-std::unique_ptr<db::TPgConnection> PgStorage::Connection(rtl::TComponent* owner) const {
+std::unique_ptr<db::TPgConnection> PgStorage::Connection(rtl::TComponent* owner) {
   auto connection = std::make_unique<db::TPgConnection>(owner);
   connection->SetConnectionString(FConnectionString);
   connection->SetPasswordFile(FPasswordFile);
+  connection->SetStore(&FStore);
   return connection;
 }
 

@@ -77,7 +77,7 @@ class SQLiteStorage : public DemoStorage {
 
 // A PostgreSQL database, named by a libpq connection string or postgresql:// address without a
 // password: the password comes from `passwordFile`, or when that is empty from the file
-// PGPASSFILE names.
+// PGPASSFILE names. The data sets of every session share each table's rows through one store.
 class PgStorage : public DemoStorage {
  public:
   // Raises DemoError for a connection string that holds a password or cannot be read.
@@ -86,11 +86,12 @@ class PgStorage : public DemoStorage {
   void WithConnection(const std::function<void(db::TConnection&)>& use) override;
   db::TConnection* NewConnection(rtl::TComponent* owner) override;
   std::unique_ptr<db::TConnection> SetupConnection() override;
+  bool SharesRows() const override { return true; }
   const std::string& Describe() const override { return FConnectionString; }
   const char* NewStoreHint() const override { return "a database without one (--database)"; }
 
  private:
-  std::unique_ptr<db::TPgConnection> Connection(rtl::TComponent* owner) const;
+  std::unique_ptr<db::TPgConnection> Connection(rtl::TComponent* owner);
   std::unique_ptr<db::TPgConnection> Take();
   void GiveBack(std::unique_ptr<db::TPgConnection> connection);
   // Gives back a borrowed connection without a transaction left open.
@@ -98,6 +99,8 @@ class PgStorage : public DemoStorage {
 
   const std::string FConnectionString;
   const std::string FPasswordFile;
+  // Before the pool: its connections use it.
+  db::TPgStore FStore;
   std::mutex FLock;
   std::condition_variable FReturned;
   std::vector<std::unique_ptr<db::TPgConnection>> FIdle;

@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/RowFeed.h"
 
 namespace db {
 
@@ -74,6 +75,17 @@ class TConnectedTable : public TDataSet {
       }
     }
     return fields;
+  }
+  // Inside a host's transaction: runs `write`, which stores a record into `stored`, as a savepoint
+  // of it, and gives the shown rows with that record (gone when `deletes`): not committed yet,
+  // they are this data set's alone until the transaction ends.
+  template <class F>
+  detail::RowSetPtr WrittenInTransaction(F&& write, detail::RowFeed& feed,
+                                         const TRecordData& stored, bool deletes) {
+    FConnection->WriteAtomically(write);
+    const detail::RowSetPtr& shown = ShownRows();
+    return shown->With({{stored.StorageKey, deletes ? nullptr : feed.MakeRow(shown.get(), stored)}},
+                       shown->Version());
   }
   // Every field's index, which a delete compares.
   std::vector<int> EveryField() const {

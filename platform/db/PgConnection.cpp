@@ -68,10 +68,24 @@ BEGIN
   -- from the table's first entry would pass every deleted one the index still holds.
   DELETE FROM dataset_changes WHERE table_name = TG_TABLE_NAME AND seq > cut AND seq <= kept_from;
   UPDATE dataset_versions SET version = last, floor = kept_from WHERE table_name = TG_TABLE_NAME;
-  PERFORM pg_notify('dataset_changes', TG_TABLE_NAME);
+  PERFORM pg_notify('dataset_changes', last || ' ' || TG_TABLE_NAME);
   RETURN NULL;
 END $$;
 )";
+}
+
+// The table and version an announcement names ("<version> <table>"); one that names the table
+// alone tells no version.
+std::pair<std::string, std::optional<uint64_t>> Announcement(std::string_view payload) {
+  size_t digits = 0;
+  while (digits < payload.size() && std::isdigit(static_cast<unsigned char>(payload[digits]))) {
+    ++digits;
+  }
+  if (digits == 0 || digits >= payload.size() || payload[digits] != ' ') {
+    return {std::string(payload), std::nullopt};
+  }
+  return {std::string(payload.substr(digits + 1)),
+          std::strtoull(std::string(payload.substr(0, digits)).c_str(), nullptr, 10)};
 }
 
 // The server's message without its trailing line break.
@@ -205,6 +219,9 @@ void TPgConnection::SetConnectionString(const std::string& value) {
   if (GetConnected()) {
     throw EDatabaseError("Cannot change the database of an open connection");
   }
+  if (FStore.Host() != nullptr) {
+    throw EDatabaseError("Cannot change the database of a connection to a store");
+  }
   char* error = nullptr;
   PQconninfoOption* options = PQconninfoParse(value.c_str(), &error);
   if (options == nullptr) {
@@ -224,6 +241,14 @@ void TPgConnection::SetConnectionString(const std::string& value) {
         "(PasswordFile, or PGPASSFILE)");
   }
   FConnectionString = value;
+}
+
+void TPgConnection::SetStore(TPgStore* value) {
+  FStore.SetHost(value, GetConnected(), FConnectionString);
+}
+
+TPgStore& TPgConnection::Store() {
+  return FStore.InUse(FConnectionString);
 }
 
 void TPgConnection::SetPasswordFile(const std::string& value) {
@@ -266,7 +291,10 @@ void TPgConnection::Connect() {
     Disconnect();
     throw;
   }
-  ++FConnects;
+  if (FConnects++ > 0) {
+    // What was announced while this connection was away it did not hear.
+    Store().Reconnected();
+  }
 }
 
 void TPgConnection::Disconnect() {
@@ -275,8 +303,6 @@ void TPgConnection::Disconnect() {
     FConnection = nullptr;
   }
   FPrepared.clear();
-  FTracked.clear();
-  FVersions.clear();
 }
 
 void TPgConnection::Open() {
@@ -366,6 +392,7 @@ detail::PgResult TPgConnection::Send(std::string_view sql, const std::vector<Var
           PQexecParams(connection, text.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0));
     }
   }
+  TakeAnnouncements();
   return Checked(std::move(result));
 }
 
@@ -391,7 +418,9 @@ void TPgConnection::RunScript(std::string_view sql) {
   if (ShouldFail()) {
     throw EPgError("injected fault", "58030");
   }
-  Checked(detail::PgResult(PQexec(connection, std::string(sql).c_str())));
+  detail::PgResult result(PQexec(connection, std::string(sql).c_str()));
+  TakeAnnouncements();
+  Checked(std::move(result));
 }
 
 void TPgConnection::ExecSQL(std::string_view sql) {
@@ -459,13 +488,20 @@ void TPgConnection::DrainNotifications() {
     return;
   }
   if (PQconsumeInput(FConnection) == 0 || PQstatus(FConnection) == CONNECTION_BAD) {
-    FVersions.clear();  // lost: the next statement connects again
+    if (!FHostTransaction) {
+      Usable();
+    }
     return;
   }
+  TakeAnnouncements();
+}
+
+void TPgConnection::TakeAnnouncements() {
   const int own = PQbackendPID(FConnection);
   while (PGnotify* notice = PQnotifies(FConnection)) {
     // Own ones too: the host's own SQL and cascades change tables behind the data sets.
-    FVersions.erase(notice->extra);
+    const auto [table, version] = Announcement(notice->extra);
+    Store().Announced(table, version);
     FAnnounced = FAnnounced || notice->be_pid != own;
     PQfreemem(notice);
   }
@@ -527,9 +563,6 @@ void TPgConnection::RaiseNoIdentity(const std::string& table) {
 }
 
 void TPgConnection::EnsureTracked(const std::string& table) {
-  if (FTracked.count(table) != 0) {
-    return;
-  }
   const std::string quoted = QuoteIdentifier(table);
   if (!IsTracked(quoted)) {
     WriteAtomically([&] {
@@ -559,7 +592,6 @@ void TPgConnection::EnsureTracked(const std::string& table) {
       RunScript(triggers);
     });
   }
-  FTracked.insert(table);
 }
 
 uint64_t TPgConnection::ReadVersion(const std::string& table, bool lock) {
@@ -590,7 +622,7 @@ uint64_t TPgConnection::CommittedVersions(const std::vector<std::string>& tables
   std::string list;
   std::vector<Variant> names;
   for (const std::string& table : tables) {
-    EnsureTracked(table);
+    Store().Feed(table).Track(*this);
     names.emplace_back(table);
     list += (list.empty() ? "?" : ", ?") + std::to_string(names.size());
   }
@@ -601,23 +633,8 @@ uint64_t TPgConnection::CommittedVersions(const std::vector<std::string>& tables
   return static_cast<uint64_t>(sum.front().front().AsInteger());
 }
 
-void TPgConnection::NoteVersion(const std::string& table, uint64_t version) {
-  FVersions[table] = version;
-}
-
 uint64_t TPgConnection::TableVersion(const std::string& table) {
-  EnsureTracked(table);
-  DrainNotifications();
-  if (InTransaction()) {
-    return ReadVersion(table, false);
-  }
-  const auto known = FVersions.find(table);
-  if (known != FVersions.end()) {
-    return known->second;
-  }
-  const uint64_t version = ReadVersion(table, false);
-  FVersions[table] = version;
-  return version;
+  return Store().Feed(table).Version(*this);
 }
 
 bool TPgConnection::TableExists(const std::string& table) {

@@ -13,14 +13,14 @@
 // Change tracking: the first data set over a table installs statement triggers that journal the
 // identity of every row an insert, update or delete changed in `dataset_changes`, give the table a
 // new version (the number of its last entry, from one sequence of the database) in
-// `dataset_versions`, and announce the table on the channel `dataset_changes`, once per statement
-// that changed rows (the server folds a transaction's equal announcements into one). The journal
-// keeps each table's last kJournalWindow entries; `dataset_versions` holds the floor below which
-// a table's entries are gone, so a reader further behind reads the table anew, as after a
-// truncate. The connection listens on the channel and drains what arrived, without waiting, at
-// every check; a table's version is read from the server only after an announcement for it, so
-// a check while nothing changed costs no round trip. A data set that is behind reads the journal
-// since the version it shows and re-reads those rows only (TPgTable).
+// `dataset_versions`, and announce the table with that version ("<version> <table>") on the
+// channel `dataset_changes`, once per statement that changed rows. The journal keeps each table's
+// last kJournalWindow entries; `dataset_versions` holds the floor below which a table's entries
+// are gone, so a reader further behind reads the table anew, as after a truncate. The connection
+// listens on the channel and drains what arrived, without waiting, at every check, handing it to
+// its store (PgStore.h), whose data sets share each table's rows: a check while nothing changed
+// costs no round trip, and the rows that are behind are caught up from the journal once for the
+// process.
 //
 // Statements with parameters are written with ?1, ?2, ... as on SQLite (the connection numbers
 // them as PostgreSQL does); parameters the values do not reach are Null. The session works in
@@ -33,13 +33,14 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/db/Connection.h"
+#include "platform/db/PgStore.h"
+#include "platform/db/StoreChoice.h"
 
 struct pg_conn;
 struct pg_result;
@@ -81,6 +82,13 @@ class TPgConnection : public TConnection {
   const std::string& GetPasswordFile() const { return FPasswordFile; }
   void SetPasswordFile(const std::string& value);
   bool GetConnected() const override { return FConnection != nullptr; }
+  // The store the connection's data sets share rows through; null: one of the connection's own.
+  // The host's store must outlive the connection. Raises EDatabaseError when changed while
+  // connected, or for a store of another database.
+  TPgStore* GetStore() const { return FStore.Host(); }
+  void SetStore(TPgStore* value);
+  // The store in use: the host's, or the connection's own.
+  TPgStore& Store();
 
   void Open() override;
   void Close() override;
@@ -119,6 +127,9 @@ class TPgConnection : public TConnection {
 
  private:
   friend class TPgTable;
+  friend class TPgStore;
+  friend struct detail::PgShape;
+  friend class detail::PgTableFeed;
 
   const char* BeginWrite() const override { return "BEGIN"; }
   const char* BeginRead() const override {
@@ -142,9 +153,12 @@ class TPgConnection : public TConnection {
   void Connect();
   void Disconnect();
   [[noreturn]] void RaiseLost() const;
-  // Reads what the server announced, without waiting.
+  // Hands what the server announced to the store, without waiting; a connection found lost is
+  // made again, unless inside a host's transaction.
   void DrainNotifications();
-  // Installs the table's triggers once; `table` is the name as stored.
+  // Hands the store what the statements so far have read of the server's announcements.
+  void TakeAnnouncements();
+  // Installs the table's triggers when they are missing; `table` is the name as stored.
   void EnsureTracked(const std::string& table);
   // Whether the table (`quoted`) has its four journal triggers.
   bool IsTracked(const std::string& quoted);
@@ -160,15 +174,9 @@ class TPgConnection : public TConnection {
   // `identity` is the identity column, quoted.
   static std::string JournalQuery(const std::string& table, const std::string& identity,
                                   const std::string& columns);
-  // How many times the connection was made: a data set whose rows were read under an earlier
-  // one reads its table anew, since what changed while it was away may have been announced to
-  // nobody.
-  uint64_t Connects() const { return FConnects; }
   // The version the server holds now (inside this connection's transaction, as it sees it); with
   // `lock`, the version row stays locked until the transaction ends.
   uint64_t ReadVersion(const std::string& table, bool lock);
-  // A version this connection wrote and committed, so that its own announcement costs no read.
-  void NoteVersion(const std::string& table, uint64_t version);
   std::string Where() const;
 
   std::string FConnectionString;
@@ -180,9 +188,7 @@ class TPgConnection : public TConnection {
   // Whether the last statement was sent inside a transaction, whose work a lost connection took.
   bool FSentInTransaction = false;
   std::unordered_map<std::string, std::string> FPrepared;  // text → statement name
-  std::set<std::string> FTracked;
-  // Versions known to be current: a table leaves when an announcement for it arrives.
-  std::unordered_map<std::string, uint64_t> FVersions;
+  detail::StoreChoice<TPgStore, &TPgStore::GetConnectionString> FStore;
   // Whether other connections' announcements arrived since AwaitAnnouncement last looked.
   bool FAnnounced = false;
   uint64_t FConnects = 0;

@@ -12,14 +12,12 @@
 // ("integer", "character varying(40)", "time without time zone", ...). Fractions of seconds
 // beyond milliseconds are dropped when read.
 //
-// The rows are the data set's own. At each check it compares the version of the rows it shows
-// with its table's (TPgConnection::TableVersion, a round trip only after an announcement) and,
-// when they differ, reads in one transaction the journal's rows changed since, and re-reads those
-// rows only by identity: changed ones replace theirs, ones gone are removed, new ones take their
-// place in identity order, records keeping their identity. It reads the whole table instead when
-// the journal no longer reaches back to its rows, when most rows changed, or when the connection
-// was made again since it read them. Inside a host's transaction it shows its own posts at once and
-// others' changes after the transaction ends.
+// The rows are shared through the connection's store (PgStore.h): one copy for every data set over
+// the table on the store's connections. At each check a data set drains its connection's
+// announcements (no round trip while nothing changed) and, when its table's rows are behind,
+// moves to the version the store catches up from the journal, its cursor and bookmarks following
+// their records. Inside a host's transaction it shows its own posts at once and others' changes
+// after the transaction ends.
 #pragma once
 #pragma GCC visibility push(default)
 
@@ -39,16 +37,8 @@ class TPgTable : public TConnectedTable<TPgConnection> {
  public:
   explicit TPgTable(rtl::TComponent* owner);
 
+  // The table's version (TPgConnection::TableVersion).
   uint64_t GetStorageVersion() override;
-
-  // The table's shape as read at the last UpdateFieldDefs.
-  struct TShape {
-    std::string Identity;  // quoted
-    std::vector<std::string> Columns;
-    std::vector<TFieldType> Types;
-    std::string ResultList;  // identity and every column, quoted
-    std::string JoinedList;  // the same, of the table as "t"
-  };
 
  protected:
   detail::RowSetPtr ReadStorage() override;
@@ -57,30 +47,20 @@ class TPgTable : public TConnectedTable<TPgConnection> {
   detail::RowSetPtr UpdateStored(TRecordData& record, const TRecordData& old,
                                  const std::vector<bool>& changed) override;
   detail::RowSetPtr DeleteStored(const TRecordData& record) override;
+  detail::RowSetPtr IndexedRows(const detail::RowSetPtr& shown,
+                                const detail::KeySpec& spec) override;
   void UpdateFieldDefs() override;
 
  private:
-  // `shown` brought to the table's version (as a transaction of the connection sees it).
-  detail::RowSetPtr CaughtUp(const detail::RowSetPtr& shown);
-  // `shown` with the rows of a journal catch-up applied; null when the journal cannot tell them
-  // all.
-  detail::RowSetPtr Journalled(const detail::RowSetPtr& shown, const TRows& rows);
-  // Every stored row, rows of `shown` keeping their identity, as the version `version`.
-  detail::RowSetPtr ReadAll(const detail::RowSetPtr& shown, uint64_t version);
-  detail::RowPtr MakeRow(const detail::RowSet* shown, TRecordData data);
-  // The record whose identity is values[from], its fields following.
-  TRecordData ReadRecord(const std::vector<rtl::Variant>& values, size_t from = 0) const;
-  std::vector<rtl::Variant> StorageValues(const TRecordData& record,
-                                          const std::vector<int>& fields) const;
   void CheckUnchanged(const TRecordData& expected, const std::vector<int>& compared);
   detail::RowSetPtr Write(const std::string& sql, const std::vector<rtl::Variant>& params,
                           const TRecordData* expected, const std::vector<int>& compared,
                           bool deletes, TRecordData& stored);
 
-  TShape FShape;
-  uint64_t FLastRowId = 0;
-  // The connection's Connects when the whole table was last read.
-  uint64_t FReadInConnect = 0;
+  // The table as read by the last UpdateFieldDefs.
+  detail::PgShape FShape;
+  // The store's feed of the table, set at open: the connection and its store stay while open.
+  detail::PgTableFeed* FFeed = nullptr;
 };
 
 }  // namespace db

@@ -51,36 +51,18 @@ void TSQLiteConnection::SetDatabaseName(const std::string& value) {
   if (GetConnected()) {
     throw EDatabaseError("Cannot change the database of an open connection");
   }
-  if (FStore != nullptr) {
+  if (FStore.Host() != nullptr) {
     throw EDatabaseError("Cannot change the database of a connection to a store");
   }
   FDatabaseName = value;
 }
 
 void TSQLiteConnection::SetStore(TSQLiteStore* value) {
-  if (value == FStore) {
-    return;
-  }
-  if (GetConnected()) {
-    throw EDatabaseError("Cannot change the store of an open connection");
-  }
-  if (value != nullptr && value->GetDatabaseName() != FDatabaseName && !FDatabaseName.empty()) {
-    throw EDatabaseError("The store is of another database: " + value->GetDatabaseName());
-  }
-  FStore = value;
-  if (FStore != nullptr && FDatabaseName.empty()) {
-    FDatabaseName = FStore->GetDatabaseName();
-  }
+  FStore.SetHost(value, GetConnected(), FDatabaseName);
 }
 
 TSQLiteStore& TSQLiteConnection::Store() {
-  if (FStore != nullptr) {
-    return *FStore;
-  }
-  if (FOwnStore == nullptr || FOwnStore->GetDatabaseName() != FDatabaseName) {
-    FOwnStore = std::make_unique<TSQLiteStore>(FDatabaseName);
-  }
-  return *FOwnStore;
+  return FStore.InUse(FDatabaseName);
 }
 
 void TSQLiteConnection::SetBusyTimeout(int value) {

@@ -27,6 +27,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/SQLiteStore.h"
+#include "platform/db/StoreChoice.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -74,7 +75,7 @@ class TSQLiteConnection : public TConnection {
   // The store the connection's data sets share rows through; null: one of the connection's own.
   // The host's store must outlive the connection. Raises EDatabaseError when changed while
   // connected, or for a store of another database file.
-  TSQLiteStore* GetStore() const { return FStore; }
+  TSQLiteStore* GetStore() const { return FStore.Host(); }
   void SetStore(TSQLiteStore* value);
   // The store in use: the host's, or the connection's own.
   TSQLiteStore& Store();
@@ -137,8 +138,7 @@ class TSQLiteConnection : public TConnection {
   int FBusyTimeout = 5000;
   sqlite3* FDatabase = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> FKept;  // finalized at Close
-  TSQLiteStore* FStore = nullptr;                        // not owned
-  std::unique_ptr<TSQLiteStore> FOwnStore;
+  detail::StoreChoice<TSQLiteStore, &TSQLiteStore::GetDatabaseName> FStore;
   // The WAL index in SQLite's shared memory, read by CommitStamp; null until mapped.
   const volatile uint32_t* FWalIndex = nullptr;
 };

@@ -74,12 +74,6 @@ int64_t TrackedId(TSQLiteConnection& connection, const std::string& table) {
   return find.Step() ? find.ColumnInt64(0) : 0;
 }
 
-void RaiseAtLeast(std::atomic<uint64_t>& value, uint64_t atLeast) {
-  uint64_t seen = value.load();
-  while (seen < atLeast && !value.compare_exchange_weak(seen, atLeast)) {
-  }
-}
-
 }  // namespace
 
 TSQLiteStore::TSQLiteStore(std::string databaseName) : FDatabaseName(std::move(databaseName)) {}
@@ -197,28 +191,6 @@ void TSQLiteStore::Probe(TSQLiteConnection& reader) {
 
 namespace detail {
 
-RowSetPtr PendingRows::Publish() {
-  FFeed->Publish(FRows);
-  FLock.unlock();
-  return std::move(FRows);
-}
-
-void TableFeed::SetCommitted(uint64_t version) {
-  RaiseAtLeast(FCommitted, version);
-}
-
-void TableFeed::Publish(RowSetPtr rows) {
-  SetCommitted(rows->Version());
-  FLatestRaw.store(rows.get(), std::memory_order_release);
-  FLatest = std::move(rows);
-}
-
-RowPtr TableFeed::MakeRow(const RowSet* rows, TRecordData data) {
-  const Row* known = rows == nullptr ? nullptr : rows->Find(data.StorageKey);
-  const uint64_t id = known != nullptr ? known->Id : FStore.NewRowId();
-  return std::make_shared<const Row>(Row{std::move(data), id});
-}
-
 int64_t TableFeed::EnsureTracked(TSQLiteConnection& connection, const TableShape& shape) {
   if (const int64_t id = TrackedId(connection, shape.Table)) {
     return id;
@@ -255,16 +227,10 @@ RowSetPtr TableFeed::Open(TSQLiteConnection& connection, const TableShape& shape
   }
   if (!(shape == FShape)) {
     FShape = shape;
-    FLatest = nullptr;
-    FLatestRaw = nullptr;
-  }
-  if (connection.InTransaction()) {
-    // The transaction's own rows are for this connection only.
-    return FLatest != nullptr ? FLatest : ReadAll(connection, nullptr, VersionIn(connection));
+    ForgetLocked();
   }
   FStore.Probe(connection);
-  CatchUpLocked(connection);
-  return FLatest;
+  return OpenedLocked(connection);
 }
 
 uint64_t TableFeed::Version(TSQLiteConnection& reader) {
@@ -278,50 +244,26 @@ uint64_t TableFeed::Version(TSQLiteConnection& reader) {
     }
   }
   FStore.Probe(reader);
-  return FCommitted.load(std::memory_order_acquire);
+  return Committed();
 }
 
-RowSetPtr TableFeed::Latest(TSQLiteConnection& reader, const RowSetPtr& shown) {
-  if (reader.InTransaction()) {
-    return shown;
-  }
-  FStore.Probe(reader);
-  if (shown.get() == FLatestRaw.load(std::memory_order_acquire) &&
-      shown->Version() == FCommitted.load(std::memory_order_acquire)) {
-    return shown;
-  }
-  std::lock_guard lock(FLock);
-  CatchUpLocked(reader);
-  return FLatest;
+void TableFeed::Notice(TConnection& reader) {
+  FStore.Probe(static_cast<TSQLiteConnection&>(reader));
 }
 
-RowSetPtr TableFeed::WithIndex(const RowSetPtr& shown, const KeySpec& spec) {
-  std::lock_guard lock(FLock);
-  if (shown != FLatest) {
-    return shown->WithIndex(spec);
-  }
-  Publish(FLatest->WithIndex(spec));
-  return FLatest;
-}
-
-void TableFeed::CatchUpLocked(TSQLiteConnection& reader) {
-  if (FLatest != nullptr && FLatest->Version() == FCommitted.load()) {
-    return;
-  }
+RowSetPtr TableFeed::Read(TConnection& connection, const RowSet* latest, bool whole,
+                          uint64_t& version) {
+  auto& reader = static_cast<TSQLiteConnection&>(connection);
   RowSetPtr next;
-  uint64_t current = 0;
   reader.ReadConsistently([&] {
-    current = VersionIn(reader);
-    if (FLatest == nullptr) {
-      next = ReadAll(reader, nullptr, current);
-    } else if (current != FLatest->Version()) {
-      next = Changed(reader, *FLatest, current, {});
+    version = VersionIn(reader);
+    if (latest == nullptr || whole) {
+      next = ReadAll(reader, latest, version);
+    } else if (version != latest->Version()) {
+      next = Changed(reader, *latest, version, {});
     }
   });
-  if (next != nullptr) {
-    Publish(std::move(next));
-  }
-  SetCommitted(current);
+  return next;
 }
 
 PendingRows TableFeed::AfterWrite(TSQLiteConnection& writer, const OwnWrite& own) {
@@ -388,17 +330,11 @@ RowSetPtr TableFeed::Changed(TSQLiteConnection& reader, const RowSet& latest, ui
 
 RowSetPtr TableFeed::ReadAll(TSQLiteConnection& reader, const RowSet* previous, uint64_t version) {
   SqlStatement select(reader, FShape.SelectAll() + " ORDER BY " + FShape.RowId);
-  std::vector<RowPtr> rows;
+  std::vector<TRecordData> records;
   while (select.Step()) {
-    rows.push_back(MakeRow(previous, FShape.ReadRecord(select)));
+    records.push_back(FShape.ReadRecord(select));
   }
-  RowSetPtr read = RowSet::Make(FShape.Types, std::move(rows), version);
-  if (previous != nullptr) {
-    for (const KeySpec& spec : previous->IndexSpecs()) {
-      read = read->WithIndex(spec);
-    }
-  }
-  return read;
+  return Made(FShape.Types, std::move(records), previous, version);
 }
 
 }  // namespace detail

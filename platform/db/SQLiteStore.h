@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/Records.h"
+#include "platform/db/RowFeed.h"
 #include "platform/db/TableShape.h"
 
 namespace db {
@@ -102,8 +102,6 @@ class TSQLiteStore {
   detail::TableFeed& Feed(const std::string& table);
   // Reads the tracked tables' versions when a commit happened since they were last read.
   void Probe(TSQLiteConnection& reader);
-  // A new row identity.
-  uint64_t NewRowId() { return ++FLastRowId; }
   // Called by a feed once it knows its table's id in the journal.
   void Register(int64_t tableId, detail::TableFeed& feed);
 
@@ -115,7 +113,6 @@ class TSQLiteStore {
   // The commit stamp the versions were last read at; kNoStamp before.
   static constexpr uint64_t kNoStamp = UINT64_MAX;
   std::atomic<uint64_t> FSeenStamp{kNoStamp};
-  std::atomic<uint64_t> FLastRowId{0};
 
   void GiveBack(std::unique_ptr<TSQLiteConnection> connection);
 
@@ -138,37 +135,14 @@ struct OwnWrite {
   const TRecordData* Stored = nullptr;
 };
 
-class TableFeed;
-
-// The next version of a table's rows, made inside a writer's transaction and shown once the
-// transaction committed. Holds the feed, so no other version is made meanwhile.
-class PendingRows {
- public:
-  PendingRows(std::unique_lock<std::mutex> lock, TableFeed& feed, RowSetPtr rows)
-      : FLock(std::move(lock)), FFeed(&feed), FRows(std::move(rows)) {}
-  // Makes the rows the table's latest and gives them.
-  RowSetPtr Publish();
-
- private:
-  std::unique_lock<std::mutex> FLock;
-  TableFeed* FFeed;
-  RowSetPtr FRows;
-};
-
 // One table of a store: its shape, its journal id and the latest version of its rows.
-class TableFeed {
+class TableFeed : public RowFeed {
  public:
   TableFeed(TSQLiteStore& store, std::string table) : FStore(store), FTable(std::move(table)) {}
 
   // At open: tracks the table (installing its triggers when they are missing) and gives the
   // latest rows, read anew when the table's shape is not the one known.
   RowSetPtr Open(TSQLiteConnection& connection, const TableShape& shape);
-  // The latest rows: `shown` while nothing changed; never reads through a connection inside a
-  // transaction.
-  RowSetPtr Latest(TSQLiteConnection& reader, const RowSetPtr& shown);
-  // `shown` with an index for `spec`; when `shown` is the latest version, the index is kept with
-  // it for every data set.
-  RowSetPtr WithIndex(const RowSetPtr& shown, const KeySpec& spec);
   // The committed version as last noticed, tracking the table first when needed.
   uint64_t Version(TSQLiteConnection& reader);
   // The table's version as `writer`'s transaction sees it.
@@ -176,33 +150,24 @@ class TableFeed {
   // Inside `writer`'s transaction, after its write: the table's next rows, from the write and
   // whatever else the journal holds since the latest version.
   PendingRows AfterWrite(TSQLiteConnection& writer, const OwnWrite& own);
-  // A row of the record stored under `key`, with the identity it has in `rows` (a new one when it
-  // is not there).
-  RowPtr MakeRow(const RowSet* rows, TRecordData data);
 
-  void SetCommitted(uint64_t version);
+ protected:
+  // Reads the tracked tables' versions when a commit happened since.
+  void Notice(TConnection& reader) override;
+  RowSetPtr Read(TConnection& reader, const RowSet* latest, bool whole, uint64_t& version) override;
 
  private:
-  friend class PendingRows;
-
   int64_t EnsureTracked(TSQLiteConnection& connection, const TableShape& shape);
-  void CatchUpLocked(TSQLiteConnection& reader);
   // The version `current` of the rows, from `latest` and the journal since it.
   RowSetPtr Changed(TSQLiteConnection& reader, const RowSet& latest, uint64_t current,
                     const OwnWrite& own);
   RowSetPtr ReadAll(TSQLiteConnection& reader, const RowSet* previous, uint64_t version);
-  void Publish(RowSetPtr rows);
 
   TSQLiteStore& FStore;
   const std::string FTable;
-  std::mutex FLock;
   // Set under FLock.
   TableShape FShape;
-  RowSetPtr FLatest;
   std::atomic<int64_t> FTableId{0};  // set under FLock; 0 until tracked
-  // Read without the lock by the check that nothing changed.
-  std::atomic<const RowSet*> FLatestRaw{nullptr};
-  std::atomic<uint64_t> FCommitted{0};
 };
 
 }  // namespace detail

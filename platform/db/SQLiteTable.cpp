@@ -119,12 +119,8 @@ detail::RowSetPtr TSQLiteTable::Write(const std::string& sql, const std::vector<
     }
     stored = WriteReturning(sql, params);
   };
-  const detail::RowSetPtr& shown = ShownRows();
   if (connection.InTransaction()) {
-    // Not committed yet: shown to this data set only, until the host's transaction ends.
-    connection.WriteAtomically(write);
-    return shown->With({{stored.StorageKey, deletes ? nullptr : feed.MakeRow(shown.get(), stored)}},
-                       shown->Version());
+    return WrittenInTransaction(write, feed, stored, deletes);
   }
   std::optional<detail::PendingRows> next;
   connection.WriteAtomically([&] {

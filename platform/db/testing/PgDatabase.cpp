@@ -52,10 +52,14 @@ PgDatabase::~PgDatabase() {
   }
 }
 
+std::string PgDatabase::ConnectionString() const {
+  // The later dbname wins.
+  return std::string(PgServer()) + " dbname=" + FName;
+}
+
 void PgDatabase::Configure(TPgConnection& connection) const {
   ConfigureServer(connection);
-  // The later dbname wins.
-  connection.SetConnectionString(std::string(PgServer()) + " dbname=" + FName);
+  connection.SetConnectionString(ConnectionString());
 }
 
 }  // namespace db::testing

@@ -18,6 +18,8 @@ class PgDatabase {
   PgDatabase(const PgDatabase&) = delete;
   PgDatabase& operator=(const PgDatabase&) = delete;
   static bool Available();
+  // The libpq connection string of this database.
+  std::string ConnectionString() const;
   // Points `connection` at this database.
   void Configure(TPgConnection& connection) const;
 

@@ -1,10 +1,13 @@
 // What PostgreSQL adds to the data-set suite: connection strings that must not hold a password,
 // a server that cannot be reached, other connections' commits seen through their announcements,
-// readers the journal cannot bring up to date, refused concurrent writes, injected faults, and a
-// server connection that is lost.
+// readers the journal cannot bring up to date, refused concurrent writes, injected faults, a
+// server connection that is lost, and the rows that the connections of one store share.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include "platform/db/tests/TestTables.h"
 
@@ -203,6 +206,175 @@ TEST_F(PgTest, ALostConnectionIsMadeAgainOutsideATransactionOnly) {
   Data.Refresh();
   Rename("bo", "bea");
   EXPECT_EQ(Stored(), "ann bea cid");
+}
+
+// A data set that tells which version of its table's rows it shows.
+class TSharingTable : public TPgTable {
+ public:
+  using TPgTable::TPgTable;
+  const detail::RowSet* Rows() const { return ShownRows().get(); }
+};
+
+// Two connections of one store, each with a data set over the people (ann, bob, cid), and a
+// connection outside the store: another process, say.
+class PgStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PgKind::Available()) {
+      GTEST_SKIP() << "no PostgreSQL server: IWSEC_PG is not set";
+    }
+    Kind.Database().Configure(Outside);
+    Store = std::make_unique<TPgStore>(Kind.Database().ConnectionString());
+    for (int i = 0; i < 2; ++i) {
+      Connections[i] = std::make_unique<TPgConnection>(nullptr);
+      Kind.Database().Configure(*Connections[i]);
+      Connections[i]->SetStore(Store.get());
+      Tables[i] = std::make_unique<TSharingTable>(nullptr);
+      Tables[i]->SetConnection(Connections[i].get());
+      Tables[i]->SetTableName("People");
+    }
+    Tables[0]->Open();
+    AddPeople(*Tables[0], {{1, "ann"}, {2, "bob"}, {3, "cid"}});
+    Tables[1]->Open();
+  }
+  void TearDown() override {
+    Tables = {};
+    Connections = {};
+  }
+  // The names a data set shows, after its check.
+  static std::string Shown(TSharingTable& table) {
+    table.Refresh();
+    std::string names;
+    for (const std::string& name : Names(table)) {
+      names += (names.empty() ? "" : " ") + name;
+    }
+    return names;
+  }
+  // Whether both data sets show one copy of the rows.
+  bool Shared() const { return Tables[0]->Rows() == Tables[1]->Rows(); }
+  // Checks the second data set while its connection may make no call to the server.
+  std::string ShownWithoutACall() {
+    Connections[1]->FailNthCall(1);
+    const std::string shown = Shown(*Tables[1]);
+    EXPECT_FALSE(Connections[1]->FaultFired()) << "the second data set asked the server";
+    Connections[1]->FailNthCall(0);
+    return shown;
+  }
+
+  PgKind Kind;
+  TPgConnection Outside{nullptr};
+  std::unique_ptr<TPgStore> Store;
+  std::array<std::unique_ptr<TPgConnection>, 2> Connections;
+  std::array<std::unique_ptr<TSharingTable>, 2> Tables;
+};
+
+TEST_F(PgStoreTest, ConnectionsOfOneStoreShowOneCopyOfTheRows) {
+  EXPECT_EQ(Shown(*Tables[1]), "ann bob cid");
+  EXPECT_TRUE(Shared());
+  EXPECT_EQ(ErrorOf([&] {
+              TPgConnection stranger(nullptr);
+              stranger.SetConnectionString("dbname=elsewhere");
+              stranger.SetStore(Store.get());
+            }),
+            "The store is of another database: " + Kind.Database().ConnectionString());
+}
+
+TEST_F(PgStoreTest, AChangeOutsideTheStoreIsCaughtUpOnceForBoth) {
+  const detail::RowSet* before = Tables[0]->Rows();
+  Outside.ExecSQL("UPDATE \"People\" SET \"Name\" = 'cy' WHERE \"Name\" = 'cid'");
+  ASSERT_TRUE(Connections[0]->AwaitAnnouncement(60000));
+  ASSERT_TRUE(Connections[1]->AwaitAnnouncement(60000));
+  EXPECT_EQ(Shown(*Tables[0]), "ann bob cy");
+  EXPECT_NE(Tables[0]->Rows(), before);
+  EXPECT_EQ(ShownWithoutACall(), "ann bob cy") << "caught up by the first";
+  EXPECT_TRUE(Shared());
+}
+
+TEST_F(PgStoreTest, APostShowsItsOwnRowWithoutReadingTheTableAndReachesTheOther) {
+  // Read anew, the table would show this.
+  ChangeBehindTheJournal(Outside,
+                         "UPDATE \"People\" SET \"Name\" = 'unseen' WHERE \"Name\" = 'ann'");
+  ASSERT_TRUE(Tables[0]->Locate("Name", "bob"));
+  Tables[0]->Edit();
+  Tables[0]->FieldByName("Name")->SetAsString("bea");
+  Tables[0]->Post();
+  EXPECT_EQ(Shown(*Tables[0]), "ann bea cid");
+  EXPECT_EQ(ShownWithoutACall(), "ann bea cid");
+  EXPECT_TRUE(Shared());
+}
+
+TEST_F(PgStoreTest, AfterAReconnectTheSharedRowsAreReadAnew) {
+  const Variant pid = Connections[0]->Query("SELECT pg_backend_pid()").at(0).at(0);
+  Outside.ExecSQL("SELECT pg_terminate_backend(?1::int, 60000)", {pid});
+  ChangeBehindTheJournal(Outside,
+                         "UPDATE \"People\" SET \"Name\" = 'unseen' WHERE \"Name\" = 'ann'");
+  EXPECT_EQ(Shown(*Tables[0]), "unseen bob cid");
+  EXPECT_EQ(Shown(*Tables[1]), "unseen bob cid");
+  EXPECT_TRUE(Shared());
+}
+
+TEST_F(PgStoreTest, AHostsUncommittedRowsStayWithItsConnection) {
+  for (const bool commits : {false, true}) {
+    SCOPED_TRACE(commits ? "committed" : "rolled back");
+    const detail::RowSet* before = Tables[1]->Rows();
+    Connections[0]->StartTransaction();
+    AddPeople(*Tables[0], {{4, "dan"}});
+    Connections[0]->ExecSQL("DELETE FROM \"People\" WHERE \"Name\" = 'ann'");
+    EXPECT_EQ(ShownWithoutACall(), "ann bob cid");
+    TSharingTable opened(nullptr);
+    opened.SetConnection(Connections[1].get());
+    opened.SetTableName("People");
+    opened.Open();
+    EXPECT_EQ(Shown(opened), "ann bob cid") << "opened meanwhile";
+    EXPECT_EQ(Tables[1]->Rows(), before) << "the shared rows stay as they were";
+    if (commits) {
+      Connections[0]->Commit();
+    } else {
+      Connections[0]->Rollback();
+    }
+    const char* const after = commits ? "bob cid dan" : "ann bob cid";
+    EXPECT_EQ(Shown(*Tables[0]), after);
+    EXPECT_EQ(ShownWithoutACall(), after) << "caught up by the first";
+    EXPECT_TRUE(Shared());
+    if (commits) {
+      continue;
+    }
+    EXPECT_EQ(Tables[1]->Rows(), before) << "a rollback leaves the shared rows as they were";
+  }
+}
+
+TEST_F(PgStoreTest, SessionsOnThreadsOfTheirOwnPostAndCatchUpThroughOneStore) {
+  constexpr int kSessions = 4;
+  constexpr int kPosts = 10;
+  std::vector<std::thread> sessions;
+  for (int session = 0; session < kSessions; ++session) {
+    sessions.emplace_back([&, session] {
+      try {
+        TPgConnection connection(nullptr);
+        Kind.Database().Configure(connection);
+        connection.SetStore(Store.get());
+        TSharingTable table(nullptr);
+        table.SetConnection(&connection);
+        table.SetTableName("People");
+        table.Open();
+        for (int post = 0; post < kPosts; ++post) {
+          AddPeople(table, {{100 * (session + 1) + post, "p"}});
+          table.Refresh();
+        }
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "session " << session << ": " << e.what();
+      }
+    });
+  }
+  for (std::thread& session : sessions) {
+    session.join();
+  }
+  Tables[0]->Refresh();
+  Tables[1]->Refresh();
+  EXPECT_EQ(Tables[0]->GetRecordCount(), 3 + kSessions * kPosts);
+  EXPECT_TRUE(Shared());
+  EXPECT_EQ(Outside.Query("SELECT count(*) FROM \"People\"").at(0).at(0).AsInteger(),
+            3 + kSessions * kPosts);
 }
 
 }  // namespace
