@@ -594,15 +594,17 @@ void TPgConnection::EnsureTracked(const std::string& table) {
   }
 }
 
-uint64_t TPgConnection::ReadVersion(const std::string& table, bool lock) {
-  const TRows rows =
-      Query(std::string("SELECT version FROM dataset_versions WHERE table_name = ?1") +
-                (lock ? " FOR UPDATE" : ""),
-            {table}, TPreparation::Kept);
+uint64_t TPgConnection::ReadVersion(const std::string& table) {
+  const TRows rows = Query("SELECT version FROM dataset_versions WHERE table_name = ?1", {table},
+                           TPreparation::Kept);
   if (rows.empty()) {
-    throw EDatabaseError("The table " + table + " has lost its change tracking");
+    RaiseLostTracking(table);
   }
   return static_cast<uint64_t>(rows.front().front().AsInteger());
+}
+
+void TPgConnection::RaiseLostTracking(const std::string& table) {
+  throw EDatabaseError("The table " + table + " has lost its change tracking");
 }
 
 std::string TPgConnection::JournalQuery(const std::string& table, const std::string& identity,

@@ -174,9 +174,9 @@ class TPgConnection : public TConnection {
   // `identity` is the identity column, quoted.
   static std::string JournalQuery(const std::string& table, const std::string& identity,
                                   const std::string& columns);
-  // The version the server holds now (inside this connection's transaction, as it sees it); with
-  // `lock`, the version row stays locked until the transaction ends.
-  uint64_t ReadVersion(const std::string& table, bool lock);
+  // The version the server holds now (inside this connection's transaction, as it sees it).
+  uint64_t ReadVersion(const std::string& table);
+  [[noreturn]] static void RaiseLostTracking(const std::string& table);
   std::string Where() const;
 
   std::string FConnectionString;

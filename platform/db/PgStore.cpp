@@ -148,7 +148,7 @@ RowSetPtr PgTableFeed::Open(TPgConnection& connection, const PgShape& shape) {
   if (HasLatest() && !connection.InTransaction()) {
     // Committed before this connection listened, perhaps: announced to others only.
     FUnknown.store(false);
-    SetCommitted(connection.ReadVersion(FTable, false));
+    SetCommitted(connection.ReadVersion(FTable));
   }
   std::lock_guard lock(FLock);
   if (!(shape == FShape)) {
@@ -162,11 +162,11 @@ uint64_t PgTableFeed::Version(TPgConnection& reader) {
   Track(reader);
   reader.DrainNotifications();
   if (reader.InTransaction()) {
-    return reader.ReadVersion(FTable, false);
+    return reader.ReadVersion(FTable);
   }
   if (FUnknown.exchange(false)) {
     // An announcement after the exchange sets it again, so none goes uncounted.
-    SetCommitted(reader.ReadVersion(FTable, false));
+    SetCommitted(reader.ReadVersion(FTable));
   }
   return Committed();
 }
@@ -176,7 +176,7 @@ void PgTableFeed::Notice(TConnection& reader) {
   connection.DrainNotifications();
   // Without latest rows the catch-up reads the version with them.
   if (HasLatest() && FUnknown.exchange(false)) {
-    SetCommitted(connection.ReadVersion(FTable, false));
+    SetCommitted(connection.ReadVersion(FTable));
   }
 }
 
@@ -189,7 +189,7 @@ RowSetPtr PgTableFeed::Read(TConnection& reader, const RowSet* latest, bool whol
         connection.Query(TPgConnection::JournalQuery(FTable, FShape.Identity, FShape.JoinedList),
                          {FTable, static_cast<int64_t>(latest->Version())}, TPreparation::Kept);
     if (rows.empty()) {
-      throw EDatabaseError("The table " + FTable + " has lost its change tracking");
+      TPgConnection::RaiseLostTracking(FTable);
     }
     version = static_cast<uint64_t>(rows[0][0].AsInteger());
     if (version == latest->Version()) {
@@ -227,7 +227,7 @@ RowSetPtr PgTableFeed::Journalled(const RowSet& latest, const TRows& rows) {
 RowSetPtr PgTableFeed::ReadAll(TPgConnection& reader, const RowSet* previous, uint64_t& version) {
   TRows rows;
   reader.ReadConsistently([&] {
-    version = reader.ReadVersion(FTable, false);
+    version = reader.ReadVersion(FTable);
     rows = reader.Query("SELECT " + FShape.ResultList + " FROM " + QuoteIdentifier(FTable) +
                         " ORDER BY " + FShape.Identity);
   });
@@ -239,16 +239,28 @@ RowSetPtr PgTableFeed::ReadAll(TPgConnection& reader, const RowSet* previous, ui
   return Made(FShape.Types, std::move(records), previous, version);
 }
 
-PendingRows PgTableFeed::AfterWrite(TPgConnection& writer, uint64_t before, int64_t key,
-                                    const TRecordData* stored) {
+PendingRows PgTableFeed::AfterWrite(TPgConnection& writer, int64_t key, const TRecordData* stored) {
   std::unique_lock lock(FLock);
   RowSetPtr next;
-  if (FLatest != nullptr && FLatest->Version() == before) {
-    const uint64_t after = writer.ReadVersion(FTable, false);
-    next = FLatest->With({{key, stored != nullptr ? MakeRow(FLatest.get(), *stored) : nullptr}},
-                         after);
-  } else {
-    // Others wrote since the latest rows: the rows as this write leaves them.
+  if (FLatest != nullptr) {
+    // The write's trigger holds the table's version row until the commit, so every other entry
+    // since the latest rows is committed and counted here.
+    const TRows rows = writer.Query(
+        "SELECT version, floor, (SELECT count(*) FROM dataset_changes WHERE table_name = ?1 AND "
+        "seq > ?2) FROM dataset_versions WHERE table_name = ?1",
+        {FTable, static_cast<int64_t>(FLatest->Version())}, TPreparation::Kept);
+    if (rows.empty()) {
+      TPgConnection::RaiseLostTracking(FTable);
+    }
+    const bool aloneSince = rows[0][2].AsInteger() == 1 &&
+                            static_cast<uint64_t>(rows[0][1].AsInteger()) <= FLatest->Version();
+    if (aloneSince) {
+      next = FLatest->With({{key, stored != nullptr ? MakeRow(FLatest.get(), *stored) : nullptr}},
+                           static_cast<uint64_t>(rows[0][0].AsInteger()));
+    }
+  }
+  if (next == nullptr) {
+    // Others wrote since the latest rows, or there are none: the rows as this write leaves them.
     uint64_t version = 0;
     next = Read(writer, FLatest.get(), false, version);
   }

@@ -105,9 +105,8 @@ class PgTableFeed : public RowFeed {
   // The committed version as last noticed (inside `reader`'s transaction, as it sees it).
   uint64_t Version(TPgConnection& reader);
   // Inside `writer`'s transaction, after its write of the record stored under `key` (`stored`,
-  // null for a delete) with the table's version at `before`: the table's next rows.
-  PendingRows AfterWrite(TPgConnection& writer, uint64_t before, int64_t key,
-                         const TRecordData* stored);
+  // null for a delete): the table's next rows.
+  PendingRows AfterWrite(TPgConnection& writer, int64_t key, const TRecordData* stored);
   // What an announcement told (see TPgStore::Announced).
   void Announced(std::optional<uint64_t> version);
 

@@ -85,11 +85,8 @@ detail::RowSetPtr TPgTable::Write(const std::string& sql, const std::vector<Vari
   }
   std::optional<detail::PendingRows> next;
   connection.WriteAtomically([&] {
-    // Locked until the write commits, so that no other writer of the table comes between.
-    const uint64_t before = connection.ReadVersion(FTableName, true);
     write();
-    next.emplace(
-        feed.AfterWrite(connection, before, stored.StorageKey, deletes ? nullptr : &stored));
+    next.emplace(feed.AfterWrite(connection, stored.StorageKey, deletes ? nullptr : &stored));
   });
   return next->Publish();
 }
