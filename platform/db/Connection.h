@@ -86,6 +86,9 @@ class TConnection : public rtl::TComponent {
   // The sum of the tables' versions as committed at this moment, for a check that must see a
   // commit of another machine at once; TableVersion's sum where every commit is seen at once.
   virtual uint64_t CommittedVersions(const std::vector<std::string>& tables);
+  // Whether CommittedVersions asks a server, a round trip that costs as much as most questions
+  // it could spare; false where it is answered on this machine.
+  virtual bool CommittedVersionsAskServer() const { return false; }
 
   virtual bool TableExists(const std::string& table) = 0;
   // The column definition, with a comma after it, that gives a new table the row identity its

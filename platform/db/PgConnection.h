@@ -114,6 +114,7 @@ class TPgConnection : public TConnection {
   uint64_t TableVersion(const std::string& table) override;
   // One round trip: the announcement of another machine's commit may not have arrived yet.
   uint64_t CommittedVersions(const std::vector<std::string>& tables) override;
+  bool CommittedVersionsAskServer() const override { return true; }
   bool TableExists(const std::string& table) override;
   // Waits up to `milliseconds` until an announcement of another connection's committed change
   // has arrived (one that came since the last call counts); true when one did. Another connection's
