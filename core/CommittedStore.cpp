@@ -93,4 +93,9 @@ bool TCommittedStore::IsEnabledUser(const std::string& name) {
   return user && user->Enabled;
 }
 
+bool TCommittedStore::Holds(const std::string& user, const std::string& permission) {
+  const std::vector<std::string> held = PermissionsOf(user);
+  return std::find(held.begin(), held.end(), permission) != held.end();
+}
+
 }  // namespace core

@@ -95,11 +95,13 @@ class TCommittedStore {
   virtual bool StorePasswordHash(const std::string& name, const std::string& hash) = 0;
   // The permissions `user` holds, granted to the user or to one of the user's groups, each once.
   virtual std::vector<std::string> PermissionsOf(const std::string& user) = 0;
-  // Every way an enabled user holds `permission`: its own grant, and each group of the user that
-  // is granted it. Grants and memberships of users that do not exist are left out.
+  // Whether `user` holds `permission`, granted to the user or to one of the user's groups; by
+  // default looked up in PermissionsOf, which a store that can ask for the one grant outdoes.
+  virtual bool Holds(const std::string& user, const std::string& permission);
   // A number that changes whenever the grants or the memberships change, by anyone, and stays
-  // the same while they do not, for those who keep what PermissionsOf gave; cheap to ask.
-  // Nothing when the store cannot tell, and then PermissionsOf is to be asked every time.
+  // the same while they do not, for those who keep what Holds answered; cheap to ask.
+  // Nothing when the store cannot tell, or telling costs as much as asking (a round trip to a
+  // server), and then Holds is to be asked every time.
   virtual std::optional<uint64_t> GrantsVersion() = 0;
   // Calls `path` for each way a user holds a permission, among those of the user or permission
   // named `name` (ignored for Everyone), ordered by user, permission and group, own grants first.

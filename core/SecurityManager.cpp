@@ -272,11 +272,18 @@ bool TzylSecurityManager::HasPermission(const std::string& permission) {
   TCommittedStore& store = CommittedStore();
   const std::optional<uint64_t> version = store.GrantsVersion();
   if (!version || version != FGranted.Version || FGranted.User != FCurrentUser) {
-    // The version is read first: a change committed meanwhile makes the next check read again.
-    const std::vector<std::string> held = store.PermissionsOf(FCurrentUser);
-    FGranted = {FCurrentUser, version, {held.begin(), held.end()}};
+    FGranted = {FCurrentUser, version, {}};
   }
-  return FGranted.Permissions.contains(permission);
+  // The version is read before the store is asked: a change committed meanwhile makes the next
+  // check ask again. Each permission is asked on its own, which after a change costs a look-up
+  // instead of reading all that the user holds.
+  const auto known = FGranted.Held.find(permission);
+  if (known != FGranted.Held.end()) {
+    return known->second;
+  }
+  const bool held = store.Holds(FCurrentUser, permission);
+  FGranted.Held.emplace(permission, held);
+  return held;
 }
 
 bool TzylSecurityManager::CheckCurrentPassword(const std::string& password) {

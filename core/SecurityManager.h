@@ -23,7 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -142,11 +142,12 @@ class TzylSecurityManager : public rtl::TComponent, private db::TDataSetListener
   TDataSetCommittedStore FDataSetStore{*this};
   std::string FVersion;
   std::string FCurrentUser;
-  // The signed-in user's permissions as of a version of the grants and memberships.
+  // What the store answered for the signed-in user's permissions checked so far, as of a
+  // version of the grants and memberships.
   struct TGranted {
     std::string User;
-    std::optional<uint64_t> Version;  // nothing: to be read again at the next check
-    std::unordered_set<std::string> Permissions;
+    std::optional<uint64_t> Version;  // nothing: to be asked again at the next check
+    std::unordered_map<std::string, bool> Held;
   } FGranted;
   bool FStoringHash = false;  // our own post of a hash: not to be hashed again
   std::string FAdministrationPermission;

@@ -73,21 +73,17 @@ std::optional<TStoredUser> TSqlCommittedStore::FindUser(const std::string& name)
   TzylUserBindary& users = *FManager.GetUserBindary();
   const std::string& enabled = users.GetEnabledField();
   const std::string& fullName = users.GetFullNameField();
-  // NULL stands in for a column the layout does not have, so that each keeps its place.
-  const auto column = [](const std::string& field) { return field.empty() ? "NULL" : Q(field); };
   // Kept: a host's session check asks this at the start of every request.
-  const db::TRows rows = Connection().Query(
-      "SELECT " + Q(users.GetPasswordField()) + ", " + column(enabled) + ", " + column(fullName) +
-          " FROM " + Table(users) + " WHERE " + Q(users.GetUserNameField()) + " = ?1",
-      {name}, db::TPreparation::Kept);
+  const db::TRows rows =
+      Connection().Query("SELECT " + Q(users.GetPasswordField()) + ", " + ColumnOrNull(enabled) +
+                             ", " + ColumnOrNull(fullName) + " FROM " + Table(users) + " WHERE " +
+                             Q(users.GetUserNameField()) + " = ?1",
+                         {name}, db::TPreparation::Kept);
   if (rows.empty()) {
     return std::nullopt;
   }
   const std::vector<rtl::Variant>& row = rows.front();
-  const auto text = [](const rtl::Variant& value) {
-    return value.IsNull() ? std::string() : value.AsString();
-  };
-  return TStoredUser{text(row[0]), enabled.empty() || IsEnabledValue(row[1]), text(row[2])};
+  return TStoredUser{Text(row[0]), enabled.empty() || IsEnabledValue(row[1]), Text(row[2])};
 }
 
 bool TSqlCommittedStore::UpdateUser(const std::string& name, const std::string& assignments,
@@ -132,19 +128,29 @@ bool TSqlCommittedStore::StorePasswordHash(const std::string& name, const std::s
   return UpdateUser(name, Q(FManager.GetUserBindary()->GetPasswordField()) + " = ?2", {hash});
 }
 
-std::vector<std::string> TSqlCommittedStore::PermissionsOf(const std::string& user) {
+TSqlCommittedStore::TGrantSql TSqlCommittedStore::GrantSql() const {
   TzylUserAccessBindary& grants = *FManager.GetUserBindary()->GetUserPermissions();
   TzylGroupMembershipBindary& members = *FManager.GetGroupBindary()->GetGroupMembershipBindary();
   TzylGroupAccessBindary& groupGrants = *FManager.GetGroupBindary()->GetGroupPermissions();
+  const std::string group = "g." + Q(groupGrants.GetGroupNameField());
+  return {" FROM " + Table(grants),
+          Q(grants.GetUserNameField()),
+          Q(grants.GetPermissionField()),
+          " FROM " + Table(members) + " AS m JOIN " + Table(groupGrants) + " AS g ON " + group +
+              " = m." + Q(members.GetGroupNameField()),
+          "m." + Q(members.GetUserNameField()),
+          "g." + Q(groupGrants.GetPermissionField()),
+          group};
+}
+
+std::vector<std::string> TSqlCommittedStore::PermissionsOf(const std::string& user) {
+  const TGrantSql sql = GrantSql();
   // Both halves search an index on the user name; the second then the group grants' on the group.
-  // Kept: the first check after any change of the grants asks it again.
-  const db::TRows rows = Connection().Query(
-      "SELECT " + Q(grants.GetPermissionField()) + " FROM " + Table(grants) + " WHERE " +
-          Q(grants.GetUserNameField()) + " = ?1 UNION SELECT g." +
-          Q(groupGrants.GetPermissionField()) + " FROM " + Table(members) + " AS m JOIN " +
-          Table(groupGrants) + " AS g ON g." + Q(groupGrants.GetGroupNameField()) + " = m." +
-          Q(members.GetGroupNameField()) + " WHERE m." + Q(members.GetUserNameField()) + " = ?1",
-      {user}, db::TPreparation::Kept);
+  const db::TRows rows =
+      Connection().Query("SELECT " + sql.OwnPermission + sql.OwnFrom + " WHERE " + sql.OwnUser +
+                             " = ?1 UNION SELECT " + sql.GroupPermission + sql.GroupFrom +
+                             " WHERE " + sql.MemberUser + " = ?1",
+                         {user});
   std::vector<std::string> permissions;
   for (const std::vector<rtl::Variant>& row : rows) {
     permissions.push_back(row[0].AsString());
@@ -152,7 +158,26 @@ std::vector<std::string> TSqlCommittedStore::PermissionsOf(const std::string& us
   return permissions;
 }
 
+bool TSqlCommittedStore::Holds(const std::string& user, const std::string& permission) {
+  const TGrantSql sql = GrantSql();
+  // Each half probes unique indexes: the first the user grants' on (user, permission), the
+  // second the memberships' on (user, group) for each group granted the permission. The second
+  // runs only when the first found nothing. Kept: a permission check may ask it every time.
+  return !Connection()
+              .Query("SELECT 1" + sql.OwnFrom + " WHERE " + sql.OwnUser + " = ?1 AND " +
+                         sql.OwnPermission + " = ?2 UNION ALL SELECT 1" + sql.GroupFrom +
+                         " WHERE " + sql.MemberUser + " = ?1 AND " + sql.GroupPermission +
+                         " = ?2 LIMIT 1",
+                     {user, permission}, db::TPreparation::Kept)
+              .empty();
+}
+
 std::optional<uint64_t> TSqlCommittedStore::GrantsVersion() {
+  // Where the version is itself a round trip to the server, asking for the one grant costs no
+  // more, and a check after a change then needs one round trip instead of two.
+  if (Connection().CommittedVersionsAskServer()) {
+    return std::nullopt;
+  }
   // Each table's version only grows, so their sum changes whenever one of them does. As
   // committed now: a revoke through another machine holds at this machine's next check.
   std::vector<std::string> tables;
@@ -168,23 +193,15 @@ void TSqlCommittedStore::ForEachAccessPath(TAccessOf of, const std::string& name
     ForEachAccessPathOfEveryone(path);
     return;
   }
-  TzylUserAccessBindary& grants = *FManager.GetUserBindary()->GetUserPermissions();
-  TzylGroupMembershipBindary& members = *FManager.GetGroupBindary()->GetGroupMembershipBindary();
-  TzylGroupAccessBindary& groupGrants = *FManager.GetGroupBindary()->GetGroupPermissions();
-  const std::string ownUser = Q(grants.GetUserNameField());
-  const std::string ownPermission = Q(grants.GetPermissionField());
-  const std::string memberUser = "m." + Q(members.GetUserNameField());
-  const std::string groupPermission = "g." + Q(groupGrants.GetPermissionField());
+  const TGrantSql sql = GrantSql();
   // Each half searches the index on the user or on the permission, the second then the index of
   // the other table on the group. Kept: a review page asks one after the other.
   const bool byUser = of == TAccessOf::User;
   const db::TRows rows = Connection().Query(
-      "SELECT " + ownUser + ", " + ownPermission + ", '' FROM " + Table(grants) + " WHERE " +
-          (byUser ? ownUser : ownPermission) + " = ?1 UNION ALL SELECT " + memberUser + ", " +
-          groupPermission + ", g." + Q(groupGrants.GetGroupNameField()) + " FROM " +
-          Table(members) + " AS m JOIN " + Table(groupGrants) + " AS g ON g." +
-          Q(groupGrants.GetGroupNameField()) + " = m." + Q(members.GetGroupNameField()) +
-          " WHERE " + (byUser ? memberUser : groupPermission) + " = ?1 ORDER BY 1, 2, 3",
+      "SELECT " + sql.OwnUser + ", " + sql.OwnPermission + ", ''" + sql.OwnFrom + " WHERE " +
+          (byUser ? sql.OwnUser : sql.OwnPermission) + " = ?1 UNION ALL SELECT " + sql.MemberUser +
+          ", " + sql.GroupPermission + ", " + sql.Group + sql.GroupFrom + " WHERE " +
+          (byUser ? sql.MemberUser : sql.GroupPermission) + " = ?1 ORDER BY 1, 2, 3",
       {name}, db::TPreparation::Kept);
   TAccessPath row;
   for (const std::vector<rtl::Variant>& values : rows) {

@@ -46,6 +46,10 @@ std::vector<std::string> TPooledCommittedStore::PermissionsOf(const std::string&
   return Ask([&](core::TCommittedStore& store) { return store.PermissionsOf(user); });
 }
 
+bool TPooledCommittedStore::Holds(const std::string& user, const std::string& permission) {
+  return Ask([&](core::TCommittedStore& store) { return store.Holds(user, permission); });
+}
+
 std::optional<uint64_t> TPooledCommittedStore::GrantsVersion() {
   return Ask([](core::TCommittedStore& store) { return store.GrantsVersion(); });
 }

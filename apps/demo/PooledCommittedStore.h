@@ -28,6 +28,7 @@ class TPooledCommittedStore : public core::TCommittedStore {
   bool RecordSignIn(const std::string& name, const std::string& renewedHash) override;
   bool StorePasswordHash(const std::string& name, const std::string& hash) override;
   std::vector<std::string> PermissionsOf(const std::string& user) override;
+  bool Holds(const std::string& user, const std::string& permission) override;
   std::optional<uint64_t> GrantsVersion() override;
   void ForEachAccessPath(core::TAccessOf of, const std::string& name,
                          const std::function<void(const core::TAccessPath&)>& path) override;

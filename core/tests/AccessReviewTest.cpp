@@ -1,8 +1,9 @@
 // Who holds what and why, on a small store of each kind: a grant of one's own, through one group,
 // through two, both at once, a disabled user, a membership of a group without grants, and a user
-// holding nothing.
+// holding nothing; and whether a user holds one permission, as a permission check asks it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,19 @@ class AccessReview : public StoreTest<Store> {
   TCommittedStore& Committed() { return this->Manager().CommittedStore(); }
 };
 TYPED_TEST_SUITE(AccessReview, StoreKinds, StoreKindNames);
+
+TYPED_TEST(AccessReview, TellsWhetherEachUserHoldsEachPermission) {
+  for (const Answer& answer : kPermissionsOf) {
+    for (const char* permission : {"Read", "Write", "Publish", "Unused", "Nothing"}) {
+      const std::string prefix = std::string(permission) + ":";
+      const bool listed =
+          std::any_of(answer.Holdings.begin(), answer.Holdings.end(),
+                      [&](const std::string& holding) { return holding.starts_with(prefix); });
+      EXPECT_EQ(this->Committed().Holds(answer.Name, permission), listed)
+          << answer.Name << ", " << permission;
+    }
+  }
+}
 
 TYPED_TEST(AccessReview, GivesEachUsersPermissionsWithTheirSources) {
   for (const Answer& answer : kPermissionsOf) {

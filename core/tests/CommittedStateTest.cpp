@@ -89,37 +89,42 @@ TEST_F(TwoSessions, APendingEditInAPageDataSetNeitherCountsNorIsDisturbed) {
 struct Revoke {
   const char* Name;
   const char* Permission;
+  const char* Kept;  // the other permission, which alice still holds after the change
   // What the other session commits.
   std::function<void(TzylSecurityManager&)> Change;
 };
 
 class Revokes : public TwoSessions, public ::testing::WithParamInterface<Revoke> {};
 
+// Another permission is checked first after the change: the revoked one must not be answered from
+// what was known before it.
 TEST_P(Revokes, AreSeenByTheNextCheck) {
   ASSERT_TRUE(Manager().Login("alice", kGoodPassword));
   ASSERT_TRUE(Manager().HasPermission(GetParam().Permission));
+  ASSERT_TRUE(Manager().HasPermission(GetParam().Kept));
   GetParam().Change(*Other.Manager);
+  EXPECT_TRUE(Manager().HasPermission(GetParam().Kept));
   EXPECT_FALSE(Manager().HasPermission(GetParam().Permission));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, Revokes,
     ::testing::Values(
-        Revoke{"UserGrant", "Read",
+        Revoke{"UserGrant", "Read", "Write",
                [](TzylSecurityManager& m) {
                  EXPECT_TRUE(
                      m.GetUserBindary()->GetUserPermissions()->RemovePermission("alice", "Read"));
                }},
-        Revoke{"GroupGrant", "Write",
+        Revoke{"GroupGrant", "Write", "Read",
                [](TzylSecurityManager& m) {
                  EXPECT_TRUE(m.GetGroupBindary()->GetGroupPermissions()->RemovePermission("Staff",
                                                                                           "Write"));
                }},
-        Revoke{"Membership", "Write",
+        Revoke{"Membership", "Write", "Read",
                [](TzylSecurityManager& m) {
                  m.GetGroupBindary()->GetGroupMembershipBindary()->RemoveMember("alice", "Staff");
                }},
-        Revoke{"RemovedPermission", "Read",
+        Revoke{"RemovedPermission", "Read", "Write",
                [](TzylSecurityManager& m) {
                  ASSERT_TRUE(m.GetPermissionBindary()->LocateKey("Read"));
                  m.GetPermissionBindary()->GetDataSet()->Delete();
