@@ -40,7 +40,8 @@ struct ImportCounts {
 // Loads users.csv, groups.csv, permissions.csv, user_grants.csv, group_grants.csv and
 // memberships.csv from `dir` (each with its header line). Imported users are enabled and have no
 // password. Raises DemoError naming the file and line of the first row that does not fit,
-// including a second row with a name already taken.
+// including a second row with a name already taken. Runs inside the caller's transaction, which
+// after an error is to be rolled back.
 ImportCounts ImportDataSet(db::TConnection& connection, const std::string& dir);
 
 // Adds the administrator with `password` (hashed), the group Administrators with its permission,

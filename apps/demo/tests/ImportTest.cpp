@@ -1,9 +1,12 @@
 // Reading CSV lines and importing a data set into a SQLite file or a PostgreSQL database: what
-// lands in the store, and the messages for files that do not fit.
+// lands in the store, every value as written and files of many statements' worth of records too,
+// and the messages for files that do not fit.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "apps/demo/Csv.h"
 #include "apps/demo/DemoError.h"
@@ -42,6 +45,16 @@ TEST(SplitLine, RefusesBrokenQuotes) {
   EXPECT_THROW(SplitCsvLine("\"closed\"x,b"), DemoError);
 }
 
+// users.csv with ann, ben and `count` more users, the last of them named `last`.
+std::string ManyUsers(int count, const std::string& last) {
+  std::string text = "username,full_name\nann,Ann\nben,Ben\n";
+  for (int i = 1; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    text.append("user").append(n).append(",User ").append(n).append("\n");
+  }
+  return text + last + ",The last\n";
+}
+
 // A data set of every file, imported into a store of the parameter's kind.
 class ImportInto {
  public:
@@ -65,7 +78,9 @@ class ImportInto {
     }
     return {};
   }
-  int Count(const std::string& sql) { return Store->Count(sql); }
+  int Count(const std::string& sql, const std::vector<rtl::Variant>& params = {}) {
+    return Store->Count(sql, params);
+  }
 
   TempDir Set;
   std::optional<KindStore> Store;
@@ -97,6 +112,50 @@ TEST_P(Import, LoadsEveryFileAndAddsTheAdministrator) {
   EXPECT_TRUE(SignsIn(Store->Storage(), "admin", "pw-one-two"));
 }
 
+TEST_P(Import, StoresEveryValueAsWritten) {
+  const std::vector<std::string> names = {
+      "Tab\there",
+      "Back\\slash \\N \\t",
+      "O'Brien \"the\" Great",
+      "comma, inside",
+      "J\xc3\xbcrgen \xe2\x82\xac \xf0\x9f\x94\x91",
+      "",
+      "NULL",
+  };
+  std::string users = "username,full_name\nann,Ann\nben,Ben\n";
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string quoted;
+    for (const char c : names[i]) {
+      quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    users.append("u").append(std::to_string(i)).append(",\"").append(quoted).append("\"\n");
+  }
+  Write("users.csv", users);
+  RunImport();
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM users WHERE username = ?1 AND full_name = ?2",
+                    {"u" + std::to_string(i), names[i]}),
+              1)
+        << names[i];
+  }
+}
+
+TEST_P(Import, LoadsFilesOfManyStatementsWorthOfRecords) {
+  Write("users.csv", ManyUsers(2500, "user2500"));
+  std::string grants = "username,permission\n";
+  for (int i = 1; i <= 2500; ++i) {
+    const std::string n = std::to_string(i);
+    grants.append("user").append(n).append(",p1\nuser").append(n).append(",p3\n");
+  }
+  Write("user_grants.csv", grants);
+  const StoreSetup setup = RunImport();
+  EXPECT_EQ(setup.Imported.Users, 2502u);
+  EXPECT_EQ(setup.Imported.UserGrants, 5000u);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM users"), 2503);  // and the administrator
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM user_grants WHERE permission = ?1", {"p3"}), 2500);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM user_grants WHERE username = ?1", {"user2500"}), 2);
+}
+
 TEST_P(Import, KeepsTheAdministratorsGroupADataSetBrings) {
   Write("groups.csv", "name,description\ng1,First\nAdministrators,Ours\n");
   RunImport();
@@ -108,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Import, AllKinds(), KindParamName);
 struct BadFileRow {
   const char* Name;
   const char* File;
-  const char* Text;
+  std::string Text;
   const char* Message;  // a part of the error's message
 };
 
@@ -150,6 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "not have"},
             BadFileRow{"unknown_permission", "group_grants.csv", "group,permission\ng1,p9\n",
                        "record 1: it names a user, group or permission"},
+            BadFileRow{"refused_before_an_unreadable_line", "memberships.csv",
+                       "username,group\nann,g1\nghost,g1\nben\n",
+                       "record 2: it names a user, group or permission"},
+            BadFileRow{"duplicate_far_into_a_file", "users.csv", ManyUsers(2500, "user1234"),
+                       "record 2502: its name is taken already by an earlier record"},
             BadFileRow{"administrator_taken", "users.csv",
                        "username,full_name\nann,A\nben,B\nadmin,Someone\n",
                        "already has a user named admin"})),

@@ -32,9 +32,9 @@ std::unique_ptr<DemoStorage> KindStore::NewStorage() const {
   return std::make_unique<SQLiteStorage>(StorePath(FFolder.File("data")));
 }
 
-int KindStore::Count(const std::string& sql) {
+int KindStore::Count(const std::string& sql, const std::vector<rtl::Variant>& params) {
   return static_cast<int>(
-      FStorage->With([&](db::TConnection& connection) { return connection.Query(sql); })
+      FStorage->With([&](db::TConnection& connection) { return connection.Query(sql, params); })
           .at(0)
           .at(0)
           .AsInteger());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/demo/Storage.h"
 #include "apps/demo/tests/TempDir.h"
@@ -36,8 +37,8 @@ class KindStore {
   DemoStorage& Storage() { return *FStorage; }
   // Another storage on the same store, as another process or start of the demo has.
   std::unique_ptr<DemoStorage> NewStorage() const;
-  // The number `sql` (a SELECT COUNT(*)) counts.
-  int Count(const std::string& sql);
+  // The number `sql` (a SELECT COUNT(*)) counts, with `params` bound to ?1, ?2, ...
+  int Count(const std::string& sql, const std::vector<rtl::Variant>& params = {});
   // Whether the store has any of the demo's tables.
   bool HasTables();
 
