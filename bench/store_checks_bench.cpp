@@ -60,10 +60,10 @@ void Measure(const char* kind, db::TConnection& connection, db::TConnection& oth
              const std::string& dataSet) {
   const auto start = Clock::now();
   core::CreateDefaultStore(connection, [&] { demo::ImportDataSet(connection, dataSet); });
-  // The planner's statistics, as a server that has run a while keeps them.
-  connection.ExecSQL("ANALYZE");
   std::printf("%s (import %.0f ms):\n", kind,
               std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  // The planner's statistics, as a server that has run a while keeps them.
+  connection.ExecSQL("ANALYZE");
   const std::string user = FirstText(connection,
                                      "SELECT username FROM memberships GROUP BY username "
                                      "ORDER BY count(*) DESC, username LIMIT 1");
