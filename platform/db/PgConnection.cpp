@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/PgTable.h"
@@ -384,16 +385,61 @@ detail::PgResult TPgConnection::Send(std::string_view sql, const std::vector<Var
         }
       }
       if (!result) {
-        result.reset(PQexecPrepared(connection, kept->second.c_str(), n, values.data(), nullptr,
-                                    nullptr, 0));
+        result = Execute(connection, kept->second.c_str(), text, n, values.data());
       }
     } else {
-      result.reset(
-          PQexecParams(connection, text.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0));
+      result = Execute(connection, nullptr, text, n, values.data());
     }
   }
   TakeAnnouncements();
   return Checked(std::move(result));
+}
+
+detail::PgResult TPgConnection::Execute(pg_conn* connection, const char* prepared,
+                                        const std::string& text, int count,
+                                        const char* const* values) {
+  if (FPendingBegin == nullptr) {
+    return detail::PgResult(
+        prepared != nullptr
+            ? PQexecPrepared(connection, prepared, count, values, nullptr, nullptr, 0)
+            : PQexecParams(connection, text.c_str(), count, nullptr, values, nullptr, nullptr, 0));
+  }
+  // The transaction's start and its first statement in one round trip: when the start fails, the
+  // server skips the statement.
+  detail::PgResult began;
+  detail::PgResult result;
+  if (PQenterPipelineMode(connection) == 1) {
+    const bool sent =
+        PQsendQueryParams(connection, FPendingBegin, 0, nullptr, nullptr, nullptr, nullptr, 0) ==
+            1 &&
+        (prepared != nullptr
+             ? PQsendQueryPrepared(connection, prepared, count, values, nullptr, nullptr, 0)
+             : PQsendQueryParams(connection, text.c_str(), count, nullptr, values, nullptr, nullptr,
+                                 0)) == 1 &&
+        PQpipelineSync(connection) == 1;
+    if (sent) {
+      began = PipelineResult(connection);
+      result = PipelineResult(connection);
+      detail::PgResult synced(PQgetResult(connection));
+    }
+    PQexitPipelineMode(connection);
+  }
+  if (PQresultStatus(began.get()) != PGRES_COMMAND_OK) {
+    return began;
+  }
+  FPendingBegin = nullptr;
+  return result;
+}
+
+detail::PgResult TPgConnection::PipelineResult(pg_conn* connection) {
+  detail::PgResult result(PQgetResult(connection));
+  if (result != nullptr) {
+    // A statement's results end with a null.
+    while (pg_result* more = PQgetResult(connection)) {
+      PQclear(more);
+    }
+  }
+  return result;
 }
 
 detail::PgResult TPgConnection::Checked(detail::PgResult result) const {
@@ -418,7 +464,11 @@ void TPgConnection::RunScript(std::string_view sql) {
   if (ShouldFail()) {
     throw EPgError("injected fault", "58030");
   }
-  detail::PgResult result(PQexec(connection, std::string(sql).c_str()));
+  std::string script(sql);
+  if (FPendingBegin != nullptr) {
+    script = std::string(std::exchange(FPendingBegin, nullptr)) + "; " + script;
+  }
+  detail::PgResult result(PQexec(connection, script.c_str()));
   TakeAnnouncements();
   Checked(std::move(result));
 }
@@ -469,10 +519,28 @@ bool TPgConnection::InTransaction() const {
     return false;
   }
   const PGTransactionStatusType status = PQtransactionStatus(FConnection);
-  return FHostTransaction || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+  return FHostTransaction || FPendingBegin != nullptr || status == PQTRANS_INTRANS ||
+         status == PQTRANS_INERROR;
+}
+
+void TPgConnection::Control(std::string_view sql) {
+  if (sql == BeginWrite() || sql == BeginRead()) {
+    Usable();
+    if (ShouldFail()) {
+      throw EPgError("injected fault", "58030");
+    }
+    FPendingBegin = sql == BeginWrite() ? BeginWrite() : BeginRead();
+  } else if (sql == "COMMIT" && FPendingBegin != nullptr) {
+    FPendingBegin = nullptr;  // nothing was sent
+  } else {
+    Run(sql);
+  }
 }
 
 void TPgConnection::RollBack(bool savepoint) {
+  if (!savepoint && std::exchange(FPendingBegin, nullptr) != nullptr) {
+    return;  // nothing was sent
+  }
   if (FConnection == nullptr || PQstatus(FConnection) != CONNECTION_OK) {
     return;
   }

@@ -24,7 +24,8 @@
 //
 // Statements with parameters are written with ?1, ?2, ... as on SQLite (the connection numbers
 // them as PostgreSQL does); parameters the values do not reach are Null. The session works in
-// UTC with ISO dates.
+// UTC with ISO dates. The data layer's own transactions (a post's, a consistent read's) send
+// their start with their first statement, in one round trip.
 //
 // Fault injection, as TSQLiteConnection's: FailNthCall(n) makes the n-th call to the server from
 // then on fail without being made; calls that clean up after a failure are not counted.
@@ -136,7 +137,8 @@ class TPgConnection : public TConnection {
   const char* BeginRead() const override {
     return "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
   }
-  void Control(std::string_view sql) override { Run(sql); }
+  // The start of the engine's own transaction waits to go with its first statement.
+  void Control(std::string_view sql) override;
   void RollBack(bool savepoint) override;
 
   // Runs one statement with `params` bound to ?1, ?2, ...
@@ -145,6 +147,12 @@ class TPgConnection : public TConnection {
   // Run's one try.
   detail::PgResult Send(std::string_view sql, const std::vector<rtl::Variant>& params,
                         TPreparation preparation);
+  // Runs the statement (prepared as `prepared`, when not null), after the pending start of a
+  // transaction when there is one.
+  detail::PgResult Execute(pg_conn* connection, const char* prepared, const std::string& text,
+                           int count, const char* const* values);
+  // The next statement's result in a pipeline.
+  static detail::PgResult PipelineResult(pg_conn* connection);
   // Runs statements without parameters.
   void RunScript(std::string_view sql);
   // `result`, or the server's error raised.
@@ -188,6 +196,8 @@ class TPgConnection : public TConnection {
   bool FHostTransaction = false;
   // Whether the last statement was sent inside a transaction, whose work a lost connection took.
   bool FSentInTransaction = false;
+  // The start of the engine's own transaction (BeginWrite, BeginRead), not sent yet.
+  const char* FPendingBegin = nullptr;
   std::unordered_map<std::string, std::string> FPrepared;  // text → statement name
   detail::StoreChoice<TPgStore, &TPgStore::GetConnectionString> FStore;
   // Whether other connections' announcements arrived since AwaitAnnouncement last looked.
