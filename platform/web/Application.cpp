@@ -447,6 +447,13 @@ std::shared_ptr<Session> WebApplication::FindSession(std::string_view id) const 
   return it == FSessions.end() ? nullptr : it->second.Live;
 }
 
+bool WebApplication::IsSignedIn(std::string_view id) const {
+  std::lock_guard lock(FTableLock);
+  const auto it = FSessions.find(std::string(id));
+  // The table follows a sign-in when the request that made it is done (FollowSignIn).
+  return it != FSessions.end() && it->second.GuestPlace == 0;
+}
+
 void WebApplication::EndSession(std::string_view id) {
   std::shared_ptr<Session> session = FindSession(id);
   if (session == nullptr) {

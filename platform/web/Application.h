@@ -112,6 +112,10 @@ class WebApplication {
   size_t GetSessionCount() const;
   // The live session of that id, or null.
   std::shared_ptr<Session> FindSession(std::string_view id) const;
+  // Whether a live session of that id has a user signed in, as its last request left it
+  // (Session::SetSignedIn); false for a guest or an unknown id. Thread-safe, without waiting for
+  // the session's request in progress.
+  bool IsSignedIn(std::string_view id) const;
   // Ends a session now, as if it had called Terminate; waits for its request in progress.
   void EndSession(std::string_view id);
   // Ends the sessions past their idle timeout or lifetime, except those handling a request at

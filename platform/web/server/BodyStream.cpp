@@ -1,4 +1,4 @@
-// The hand-over of a streamed body between a worker and a connection's strand.
+// The hand-over of a streamed body between a worker and a connection's lane.
 #include "platform/web/server/BodyStream.h"
 
 namespace web {

@@ -229,24 +229,32 @@ void HttpConnection::Queue(PreparedRequest request, AccessRecord record) {
   CancelTimer();
   std::string sessionId = FAdapter.SessionIdOf(request);
   const AnswerShape shape = request.Shape;
-  // The guard keeps the I/O threads running until the answer is back on the strand, also
-  // during a stop.
-  auto job = [self = shared_from_this(), strand = net::make_work_guard(FSocket.get_executor()),
-              request = std::move(request), record]() {
+  // A signed-in session's request is answered here, on this connection's lane; a guest's (where
+  // sign-ins hash their passwords, and what a flood of new sessions brings) on a worker.
+  std::optional<SessionQueues::Executor> lane;
+  if (FAdapter.IsSignedIn(sessionId)) {
+    lane = FSocket.get_executor();
+  }
+  // The guard keeps the lane running until the answer is back on it, also during a stop.
+  auto job = [self = shared_from_this(), guard = net::make_work_guard(FSocket.get_executor()),
+              request = std::move(request), record]() -> SessionQueues::Rest {
     try {
       HttpExchange exchange = AnswerOf(self->FAdapter, request);
       if (exchange.Producer) {
-        self->Produce(std::move(exchange), record);
-        return;
+        // A download is written at the client's pace, on a worker.
+        return [self, guard, exchange = std::make_shared<HttpExchange>(std::move(exchange)),
+                record] { self->Produce(std::move(*exchange), record); };
       }
-      net::post(strand.get_executor(), [self, exchange = std::move(exchange), record]() mutable {
+      // On the lane, at once; from a worker, the lane is woken for it.
+      net::dispatch(guard.get_executor(), [self, exchange = std::move(exchange), record]() mutable {
         self->OnAnswered(std::move(exchange), std::move(record));
       });
     } catch (const std::bad_alloc&) {
       // Not even a 500 could be made: the connection closes once the job lets go of it.
     }
+    return {};
   };
-  if (!FQueues.Post(sessionId, std::move(job))) {
+  if (!FQueues.Post(sessionId, std::move(job), std::move(lane))) {
     Reply(HttpAdapter::SessionBusy(shape, std::move(sessionId)), std::move(record));
   }
 }
@@ -259,14 +267,14 @@ void HttpConnection::OnAnswered(HttpExchange exchange, AccessRecord record) {
 
 void HttpConnection::Produce(HttpExchange exchange, AccessRecord record) {
   auto stream = std::make_shared<BodyStream>();
-  const auto strand = FSocket.get_executor();
+  const auto lane = FSocket.get_executor();
   const TBodyProducer producer = std::move(exchange.Producer);
   record.SessionId = std::move(exchange.SessionId);
-  net::post(strand, [self = shared_from_this(), header = std::move(exchange.Response),
-                     record = std::move(record), stream]() mutable {
+  net::post(lane, [self = shared_from_this(), header = std::move(exchange.Response),
+                   record = std::move(record), stream]() mutable {
     self->StartStreaming(std::move(header), std::move(record), std::move(stream));
   });
-  const auto wake = [&] { net::post(strand, [self = shared_from_this()] { self->SendBody(); }); };
+  const auto wake = [&] { net::post(lane, [self = shared_from_this()] { self->SendBody(); }); };
   bool complete = false;
   try {
     producer([&](std::string_view piece) {
@@ -316,7 +324,7 @@ void HttpConnection::SendBody() {
   }
   const bool last = state == BodyStream::TState::Complete;
   if (!last && bytes.empty()) {
-    return;  // the worker wakes the strand again once it has more
+    return;  // the worker wakes the lane again once it has more
   }
   FRecord.Bytes += bytes.size();
   const bool chunked = FResponse.chunked();

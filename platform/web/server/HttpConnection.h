@@ -1,12 +1,12 @@
 // One accepted TCP connection of the server: reads requests one after the other (keep-alive and
 // pipelining), answers each through the adapter and writes the answer back. All of a
-// connection's I/O runs on its own strand, so its state needs no lock; connections run in
-// parallel on the server's I/O threads. Files and refusals are answered there at once; a request
-// for a session waits in that session's queue for a worker, which runs the application and hands
-// the answer back to the strand. An answer whose body is written as it is sent (a download) is
-// written by that worker into a BodyStream, which the strand sends from, a piece at a time. A
-// single timer enforces the idle timeout, the request deadline and the write deadline. The set of
-// live connections lets a stop reach them all.
+// connection's I/O runs on its lane, the I/O thread it was given, so its state needs no lock;
+// lanes run in parallel. Files and refusals are answered there at once; a request for a session
+// waits in that session's queue: a signed-in session's runs on the lane, a guest's on a worker,
+// which hands the answer back to the lane. An answer whose body is written as it is sent (a
+// download) is written by a worker into a BodyStream, which the lane sends from, a piece at a
+// time. A single timer enforces the idle timeout, the request deadline and the write deadline.
+// The set of live connections lets a stop reach them all.
 #pragma once
 
 #include <array>
@@ -49,8 +49,9 @@ class ConnectionSet {
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  // `socket` must run on a strand of its own. The options, adapter, set and queues must outlive
-  // the connection; the connection enters `connections` and leaves it when destroyed.
+  // `socket` must run on a lane: an io_context that one thread runs. The options, adapter, set and
+  // queues must outlive the connection; the connection enters `connections` and leaves it when
+  // destroyed.
   HttpConnection(boost::asio::ip::tcp::socket socket, const HttpServerOptions& options,
                  const HttpAdapter& adapter, ConnectionSet& connections, SessionQueues& queues);
   HttpConnection(const HttpConnection&) = delete;
@@ -83,13 +84,13 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void Dispatch();
   // Hands a session's request to its queue, or answers it busy.
   void Queue(PreparedRequest request, AccessRecord record);
-  // On the strand, with a worker's answer.
+  // On the lane, with the answer.
   void OnAnswered(HttpExchange exchange, AccessRecord record);
-  // On the worker: runs the answer's producer into a stream that the strand sends from.
+  // On a worker: runs the answer's producer into a stream that the lane sends from.
   void Produce(HttpExchange exchange, AccessRecord record);
-  // On the strand: sends the header of an answer whose body `stream` brings.
+  // On the lane: sends the header of an answer whose body `stream` brings.
   void StartStreaming(WireResponse header, AccessRecord record, std::shared_ptr<BodyStream> stream);
-  // On the strand: sends what the stream has, unless a piece is on its way.
+  // On the lane: sends what the stream has, unless a piece is on its way.
   void SendBody();
   void SendPiece(bool last);
   void Reply(HttpExchange exchange, AccessRecord record);

@@ -201,6 +201,10 @@ std::string HttpAdapter::SessionIdOf(const PreparedRequest& request) const {
   return std::string(FApplication.RequestedSessionId(request.Core));
 }
 
+bool HttpAdapter::IsSignedIn(const std::string& sessionId) const {
+  return !sessionId.empty() && FApplication.IsSignedIn(sessionId);
+}
+
 HttpExchange HttpAdapter::Handle(const PreparedRequest& request) const {
   try {
     return ToExchange(request.Shape, FApplication.Handle(request.Core));

@@ -59,7 +59,7 @@ struct HttpExchange {
   // Complete, or only the header when Producer is set.
   WireResponse Response;
   // Writes the body as it is sent (chunked to HTTP/1.1 clients; to HTTP/1.0 ones, the connection
-  // closes after it). Run by the worker that has the request, not on the connection's strand.
+  // closes after it). Run by a worker, not on the connection's lane.
   TBodyProducer Producer;
   std::string SessionId;  // the session that answered; empty when none did
 };
@@ -84,6 +84,8 @@ class HttpAdapter {
   bool NeedsSession(const PreparedRequest& request) const;
   // The session the request's cookie names; empty when it names none (a new session).
   std::string SessionIdOf(const PreparedRequest& request) const;
+  // Whether the live session of that id has a user signed in (WebApplication::IsSignedIn).
+  bool IsSignedIn(const std::string& sessionId) const;
 
   // Asks the application. An error that escapes it becomes a 500 answer; nothing escapes this
   // call but std::bad_alloc. Thread-safe.

@@ -2,16 +2,17 @@
 #include "platform/web/server/HttpServer.h"
 
 #include <algorithm>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -54,14 +55,24 @@ int DefaultWorkerCount() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// An I/O thread and the connections it serves, on an io_context of their own: no other thread
+// takes their events, so nothing is handed between I/O threads and a handler that runs here
+// posts without waking anyone.
+struct Lane {
+  Lane() : KeepRunning(net::make_work_guard(Context)) {}
+  net::io_context Context{1};
+  // Until the stop: a lane without connections keeps its thread.
+  net::executor_work_guard<net::io_context::executor_type> KeepRunning;
+};
+
 struct HttpServer::State {
   State(WebApplication& application, HttpServerOptions options)
       : Application(application),
         Options(std::move(options)),
-        ListenerStrand(net::make_strand(Context)),
-        Acceptor(ListenerStrand),
-        AcceptRetry(ListenerStrand),
-        Sweep(ListenerStrand),
+        Lanes(static_cast<size_t>(std::max(1, Options.Threads))),
+        Acceptor(Lanes.front().Context),
+        AcceptRetry(Lanes.front().Context),
+        Sweep(Lanes.front().Context),
         Workers(static_cast<size_t>(std::max(1, Options.Workers))),
         Queues(Workers.get_executor(), Options.SessionQueue) {}
 
@@ -71,35 +82,37 @@ struct HttpServer::State {
   void Accept();
   void OnAccept(const error_code& error, tcp::socket socket);
   void ScheduleSweep();
-  void Run();
+  void Run(Lane& lane);
   void CloseListener();
+  void StopLanes();
 
   WebApplication& Application;
   HttpServerOptions Options;
   // Once listening: the default host names need the port.
   std::optional<HttpAdapter> Adapter;
-  // Declared before the context: handlers that the context destroys may still hold connections,
+  // Declared before the lanes: handlers that the lanes destroy may still hold connections,
   // which leave this set when they go.
   ConnectionSet Connections;
-  net::io_context Context;
-  // The acceptor's handlers and the stop's closing of it run one at a time: a connection is either
-  // accepted before the stop reaches the connections, or not at all.
-  net::strand<net::io_context::executor_type> ListenerStrand;
+  // The first lane also runs the listener, the sweep and the signals: the acceptor's handlers
+  // and the stop's closing of it run one at a time, so a connection is either accepted before
+  // the stop reaches the connections, or not at all.
+  std::deque<Lane> Lanes;
+  size_t NextLane = 0;  // of the next connection accepted
   tcp::acceptor Acceptor;
   net::steady_timer AcceptRetry;
   net::steady_timer Sweep;
   std::optional<net::signal_set> Signals;
   uint16_t Port = 0;
   std::vector<std::thread> Threads;
-  // After the context: jobs that the pool or the queues drop hold connections, whose sockets
-  // belong to the context.
+  // After the lanes: jobs that the pool or the queues drop hold connections, whose sockets
+  // belong to the lanes.
   net::thread_pool Workers;
   SessionQueues Queues;
 
   std::mutex Lock;
   std::condition_variable Changed;
   bool StopRequested = false;
-  int Running = 0;  // threads still in Context.run()
+  int Running = 0;  // lanes whose thread still runs
 };
 
 void HttpServer::State::Listen() {
@@ -146,10 +159,11 @@ void HttpServer::State::MakeAdapter() {
 }
 
 void HttpServer::State::Accept() {
-  // Each connection gets a strand of its own: its handlers never run at the same time.
-  Acceptor.async_accept(
-      net::make_strand(Context),
-      [this](const error_code& error, tcp::socket socket) { OnAccept(error, std::move(socket)); });
+  // The lanes take the connections in turn; a connection's handlers run on its lane's thread.
+  Lane& lane = Lanes[NextLane++ % Lanes.size()];
+  Acceptor.async_accept(lane.Context, [this](const error_code& error, tcp::socket socket) {
+    OnAccept(error, std::move(socket));
+  });
 }
 
 void HttpServer::State::OnAccept(const error_code& error, tcp::socket socket) {
@@ -180,10 +194,10 @@ void HttpServer::State::ScheduleSweep() {
   });
 }
 
-void HttpServer::State::Run() {
+void HttpServer::State::Run(Lane& lane) {
   for (;;) {
     try {
-      Context.run();
+      lane.Context.run();
       break;
     } catch (const std::exception& e) {
       // A handler that failed takes only its own connection down, never the server.
@@ -204,6 +218,15 @@ void HttpServer::State::CloseListener() {
     Signals->cancel(ignored);
   }
   Connections.ShutdownAll();
+  for (Lane& lane : Lanes) {
+    lane.KeepRunning.reset();  // each thread ends once its connections have
+  }
+}
+
+void HttpServer::State::StopLanes() {
+  for (Lane& lane : Lanes) {
+    lane.Context.stop();
+  }
 }
 
 HttpServer::HttpServer(WebApplication& application, HttpServerOptions options)
@@ -213,10 +236,9 @@ HttpServer::HttpServer(WebApplication& application, HttpServerOptions options)
   application.SetSessionSettings(FState->Options.Sessions);
   FState->Accept();
   FState->ScheduleSweep();
-  const int threads = std::max(1, FState->Options.Threads);
-  FState->Running = threads;
-  for (int i = 0; i < threads; ++i) {
-    FState->Threads.emplace_back([state = FState.get()] { state->Run(); });
+  FState->Running = static_cast<int>(FState->Lanes.size());
+  for (Lane& lane : FState->Lanes) {
+    FState->Threads.emplace_back([state = FState.get(), &lane] { state->Run(lane); });
   }
 }
 
@@ -243,7 +265,7 @@ void HttpServer::Stop() {
     FState->StopRequested = true;
     FState->Changed.notify_all();
   }
-  net::post(FState->ListenerStrand, [state = FState.get()] { state->CloseListener(); });
+  net::post(FState->Lanes.front().Context, [state = FState.get()] { state->CloseListener(); });
 }
 
 void HttpServer::Wait() {
@@ -258,7 +280,7 @@ void HttpServer::Wait() {
     // What waits for a worker is dropped; what a worker runs finishes, and its answer goes
     // nowhere.
     FState->Workers.stop();
-    FState->Context.stop();
+    FState->StopLanes();
   }
   for (std::thread& thread : FState->Threads) {
     if (thread.joinable()) {
@@ -272,7 +294,7 @@ void HttpServer::Wait() {
 }
 
 void HttpServer::StopOnSignals() {
-  FState->Signals.emplace(FState->Context, SIGINT, SIGTERM);
+  FState->Signals.emplace(FState->Lanes.front().Context, SIGINT, SIGTERM);
   FState->Signals->async_wait([this](const error_code& error, int) {
     if (!error) {
       Stop();

@@ -1,7 +1,8 @@
 // The HTTP server of the web layer: listens on a TCP address, reads requests on keep-alive
-// connections with a pool of I/O threads and hands each one to the application's
-// request-to-response core through HttpAdapter: files and refusals at once on the I/O thread,
-// requests for a session on a pool of workers, one request of a session at a time. It guards itself
+// connections with I/O threads that each serve connections of their own, and hands each request to
+// the application's request-to-response core through HttpAdapter: files, refusals and signed-in
+// sessions' requests on the I/O thread that read them, guests' requests and downloads on a pool of
+// workers, one request of a session at a time. It guards itself
 // against clients: a deadline for reading a request (so that a client trickling bytes is cut off),
 // an idle timeout between requests, a deadline for writing an answer, and limits on header and body
 // size. It stops gracefully: no new connections, the requests in flight are answered, idle
@@ -35,9 +36,10 @@ struct HttpServerOptions {
   std::vector<std::string> Hosts;
   // The reverse proxies whose X-Forwarded-For names the client (ClientAddress.h); none at first.
   std::vector<std::string> TrustedProxyAddresses;
-  // I/O threads: they read requests, answer files and refusals, and write answers.
+  // I/O threads: they read requests, answer files, refusals and signed-in sessions' requests,
+  // and write answers; each serves the connections it was given.
   int Threads = 4;
-  // Threads that run the application's handlers (pages, post-backs, asynchronous events).
+  // Threads that run guests' handlers (sign-ins among them) and downloads.
   int Workers = DefaultWorkerCount();
   // How many requests one session may have pending at once, the one being handled included;
   // the next one is answered 503. They wait in the session's queue, not on a thread.

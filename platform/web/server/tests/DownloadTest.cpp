@@ -1,7 +1,9 @@
 // A download written as it is sent: chunked to HTTP/1.1 clients, gzip-compressed as a whole for
 // those that take it, to the connection's close for HTTP/1.0, the connection kept for the next
 // request; a producer that fails cuts the answer off; a client that goes away ends the producer
-// and frees the session.
+// and frees the session. Each for a guest, whose handlers run on the workers, and for a
+// signed-in session, whose handlers run on the connection's I/O thread while its producer does
+// not.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -77,10 +79,12 @@ const rtl::TClassInfo& TDownloadForm::StaticClassInfo() {
   return info;
 }
 
-class Download : public ::testing::Test {
+// Whether the downloading session is signed in.
+class Download : public ::testing::TestWithParam<bool> {
  protected:
   Download() : FModule("web_server_tests", {&GateResources()}) {
     FApplication.SetMainForm([this](Session& session) {
+      session.SetSignedIn(GetParam());
       auto form = session.CreateForm<TDownloadForm>();
       form->Plan = &FPlan;
       return form;
@@ -109,7 +113,7 @@ class Download : public ::testing::Test {
   std::string FCookie;
 };
 
-TEST_F(Download, TravelsChunkedOrToTheCloseAndArrivesWhole) {
+TEST_P(Download, TravelsChunkedOrToTheCloseAndArrivesWhole) {
   struct Row {
     const char* Name;
     const char* Version;
@@ -147,7 +151,7 @@ TEST_F(Download, TravelsChunkedOrToTheCloseAndArrivesWhole) {
   }
 }
 
-TEST_F(Download, AProducerThatFailsCutsTheAnswerOff) {
+TEST_P(Download, AProducerThatFailsCutsTheAnswerOff) {
   FPlan.FailAfter = FPlan.Lines / 2;
   HttpClient client(FServer->Port());
   ASSERT_TRUE(client.Send(Click("")));
@@ -156,7 +160,7 @@ TEST_F(Download, AProducerThatFailsCutsTheAnswerOff) {
   EXPECT_EQ(FPlan.Written, FPlan.FailAfter);
 }
 
-TEST_F(Download, AClientThatGoesAwayEndsTheProducerAndFreesTheSession) {
+TEST_P(Download, AClientThatGoesAwayEndsTheProducerAndFreesTheSession) {
   FPlan.Lines = 50'000'000;  // far more than a test would wait for
   {
     HttpClient client(FServer->Port(), "127.0.0.1", 16 * 1024);
@@ -170,6 +174,11 @@ TEST_F(Download, AClientThatGoesAwayEndsTheProducerAndFreesTheSession) {
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->result_int(), 200u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, Download, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "SignedIn" : "Guest";
+                         });
 
 TEST(BodyStreamTest, AWriterRunsAtMostItsBoundAheadOfTheReader) {
   constexpr size_t kPiece = 1000;

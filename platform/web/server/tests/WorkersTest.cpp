@@ -1,10 +1,14 @@
-// Handlers run on the workers, not on the I/O threads: while handlers wait, files and other
-// sessions are answered; a session's requests wait in its queue without holding a worker, and
-// the one beyond its bound is refused; a stop answers what waits, or after its grace closes it.
+// Guests' handlers run on the workers, not on the I/O threads: while they wait, files and other
+// sessions are answered, and a signed-in session is answered on its connection's I/O thread
+// even while every worker is held; a session's requests wait in its queue without holding a
+// thread, and the one beyond its bound is refused; a stop answers what waits, or after its grace
+// closes it.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/web/server/testing/HttpClient.h"
 #include "platform/web/server/tests/GateApplication.h"
@@ -92,6 +96,26 @@ TEST_F(Workers, FilesAndOtherSessionsAreAnsweredWhileHandlersWait) {
   EXPECT_EQ(page.result_int(), 200u);
   EXPECT_EQ(other.Post("/", PostBackFields(page.body(), "")).result_int(), 200u)
       << "another session's post-back";
+}
+
+TEST_F(Workers, ASignedInSessionIsAnsweredOnItsIOThreadWhileEveryWorkerIsHeld) {
+  TestServer& server = Serve();
+  HttpClient user(server.Port());
+  WireResponse page = user.Get("/");
+  {
+    const std::shared_ptr<Session> session =
+        FApplication.Application().FindSession(ParseCookieHeader(user.Cookie())["IWSESSION"]);
+    ASSERT_NE(session, nullptr);
+    std::lock_guard lock(session->Lock());
+    session->SetSignedIn(true);
+  }
+  page = user.Get("/");  // the table follows the sign-in once a request of the session is done
+  std::vector<HeldSession> guests(static_cast<size_t>(Options().Workers));
+  for (size_t i = 0; i < guests.size(); ++i) {
+    ASSERT_TRUE(HoldClick(guests[i], static_cast<int>(i) + 1));
+  }
+  EXPECT_EQ(user.Post("/", PostBackFields(page.body(), "")).result_int(), 200u);
+  EXPECT_EQ(user.Get("/").result_int(), 200u);
 }
 
 TEST_F(Workers, TheRequestBeyondASessionsBoundIsRefusedAndTheRestAnswered) {
