@@ -51,6 +51,12 @@ std::string PasswordStamp(const std::string& hash) {
   return stamp;
 }
 
+// The value on the heap, or null for none.
+template <class T>
+std::unique_ptr<T> Boxed(std::optional<T> value) {
+  return value ? std::make_unique<T>(std::move(*value)) : nullptr;
+}
+
 }  // namespace
 
 const rtl::TClassInfo& TDemoSession::StaticClassInfo() {
@@ -218,19 +224,17 @@ std::optional<TDemoSession::Change> TDemoSession::RowChange(db::TDataSet& table,
 
 // The page only appends and deletes grant and membership rows; an edited row adds none.
 void TDemoSession::AuditBeforePost(db::TDataSet* table) {
-  FPendingChange =
-      table->GetState() == db::TDataSetState::dsInsert ? RowChange(*table, true) : std::nullopt;
+  FPendingChange = Boxed(table->GetState() == db::TDataSetState::dsInsert ? RowChange(*table, true)
+                                                                          : std::nullopt);
 }
 
 void TDemoSession::AuditBeforeDelete(db::TDataSet* table) {
-  FPendingChange = RowChange(*table, false);
+  FPendingChange = Boxed(RowChange(*table, false));
 }
 
 void TDemoSession::AuditAfterChange(db::TDataSet*) {
-  if (FPendingChange) {
-    const Change change = *std::move(FPendingChange);
-    FPendingChange.reset();
-    Record(change);
+  if (const std::unique_ptr<Change> change = std::move(FPendingChange)) {
+    Record(*change);
   }
 }
 

@@ -134,9 +134,10 @@ class TDemoSession : public rtl::TComponent {
   rtl::TComponentRef<web::TIWAppForm> FAdministrationPage{this};
   AuditTrail FAudit;  // on the context's pool
   std::string FLastEvent;
-  std::optional<Change> FPendingChange;  // read before a post or delete, recorded after it
-  std::string FPasswordStamp;            // digest of the hash stored when signing in
-  std::string FFullName;                 // read at sign-in and at each session check
+  // Read before a post or delete, recorded after it; held apart, as few requests have one.
+  std::unique_ptr<Change> FPendingChange;
+  std::string FPasswordStamp;  // digest of the hash stored when signing in
+  std::string FFullName;       // read at sign-in and at each session check
 };
 
 // The demo data of `session`. Raises rtl::EInvalidCast for a session of another application.

@@ -152,13 +152,8 @@ void WriteBody(THtmlWriter& html, const TIWAppForm& form, TRenderRecord& record,
 // Room for a rendering about as large as the one the browser holds: a large page is then written
 // without growing its buffer again and again.
 size_t SizeLike(const TRenderRecord* previous) {
-  size_t bytes = 4096;
-  if (previous != nullptr) {
-    for (const auto& [name, span] : previous->Spans) {
-      bytes = std::max(bytes, span.second + span.second / 8);
-    }
-  }
-  return bytes;
+  const size_t bytes = previous != nullptr ? previous->Length + previous->Length / 8 : 0;
+  return std::max<size_t>(bytes, 4096);
 }
 
 }  // namespace
@@ -207,6 +202,7 @@ std::string RenderDocument(const TIWAppForm& form, const std::string& token,
   html.Close();  // body
   html.Close();  // html
   html.Text("\n");
+  record.Length = html.Offset();
   return html.Take();
 }
 
@@ -226,6 +222,7 @@ std::string RenderControls(const TIWAppForm& form, TRenderRecord& record,
   THtmlWriter html;
   html.Reserve(SizeLike(previous));
   WriteBody(html, form, record, previous, false);
+  record.Length = html.Offset();
   return html.Take();
 }
 

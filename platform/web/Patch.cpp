@@ -36,8 +36,9 @@ struct TControlTree {
 // The list of rows of a tree in the record; null for other controls.
 const TRenderedList* ListOf(const TRenderRecord& record, const std::string& name) {
   const auto it = record.Controls.find(name);
-  return it != record.Controls.end() && it->second.List.Span.second > 0 ? &it->second.List
-                                                                        : nullptr;
+  const bool tree = it != record.Controls.end() && it->second.Tree != nullptr &&
+                    it->second.Tree->List.Span.second > 0;
+  return tree ? &it->second.Tree->List : nullptr;
 }
 
 // The hash of a control's markup without the markup of its direct children, each replaced by

@@ -174,8 +174,8 @@ void TRenderContext::AppendContainerStyle(TStyle& style) const {
   }
 }
 
-void TRenderContext::Record(const TIWControl& control, const TRenderedControl& rendered) {
-  FRecord.Controls[control.GetName()] = rendered;
+void TRenderContext::Record(const TIWControl& control, TRenderedControl rendered) {
+  FRecord.Controls[control.GetName()] = std::move(rendered);
 }
 
 const TRenderedControl* TRenderContext::Previous(const std::string& name) const {

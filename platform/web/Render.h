@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -264,16 +265,21 @@ struct TRenderedList {
   std::vector<TSpan> RowSpans{};
 };
 
+// What a tree's rendering adds: the identities of the items the page was sent (by the render and
+// the fetches of rows since), ascending, and the list the browser holds.
+struct TRenderedTree {
+  std::vector<int> Items{};
+  TRenderedList List{};
+};
+
 struct TRenderedControl {
   bool Actionable = false;  // visible and enabled, and so are all its containers
   bool TakesValue = false;  // rendered an input whose value the browser submits
   bool Async = false;       // fires its event by an asynchronous request
   // What the browser submits for the control while nobody touches it; nullopt for nothing.
   std::optional<std::string> Value{};
-  // Trees: the identities of the items the page was sent (by the render and the fetches of rows
-  // since), ascending, and the list the browser holds.
-  std::vector<int> Items{};
-  TRenderedList List{};
+  // Trees only: every session keeps a record of each input it rendered, and most are not trees.
+  std::unique_ptr<TRenderedTree> Tree{};
 };
 
 // The hash that renderings are compared by.
@@ -285,8 +291,11 @@ struct TRenderRecord {
   int FormInstance = 0;
   uint64_t Sequence = 0;
   std::unordered_map<std::string, TRenderedControl> Controls;  // by control name
-  // Where each rendered control's outer HTML lies in the rendering: [begin, end).
+  // Where each rendered control's outer HTML lies in the rendering: [begin, end). Needed only
+  // while the rendering is compared; the record a session keeps of the page drops them.
   std::unordered_map<std::string, TSpan> Spans;
+  // The rendering's length in bytes: the next one is about as long.
+  size_t Length = 0;
   // Hashes of the page's parts outside the controls (the default button, the style sheet), by
   // element id.
   std::unordered_map<std::string, uint64_t> Parts;
@@ -328,7 +337,7 @@ class TRenderContext {
   // The layout's declarations for the content of a container.
   void AppendContainerStyle(TStyle& style) const;
 
-  void Record(const TIWControl& control, const TRenderedControl& rendered);
+  void Record(const TIWControl& control, TRenderedControl rendered);
   // How the page the browser holds rendered the control of that name; null when it did not.
   const TRenderedControl* Previous(const std::string& name) const;
 

@@ -94,6 +94,13 @@ bool SendsRenderedValues(const TRenderRecord& held, const TFormFields& fields) {
   return true;
 }
 
+// The record of a page as the session keeps it, to judge what comes back from the page: where
+// each control lay in the rendering mattered only while it was compared.
+TRenderRecord Held(TRenderRecord record) {
+  record.Spans = {};
+  return record;
+}
+
 }  // namespace
 
 // The checked parts of a post-back.
@@ -245,7 +252,7 @@ Response Session::RenderPage(std::string message) {
   response.Body = RenderDocument(form, MaskSecret(FToken), message, record, HeldRecord(form));
   response.SetHeader("Content-Type", "text/html; charset=utf-8");
   response.SetHeader("Cache-Control", "no-store");
-  FRecord = std::move(record);
+  FRecord = Held(std::move(record));
   return response;
 }
 
@@ -291,21 +298,22 @@ Response Session::AttachmentAnswer(const std::string& fileName, std::string cont
 
 void Session::AnswerWithAttachment(std::string fileName, std::string contentType,
                                    std::string body) {
-  Response response = AttachmentAnswer(fileName, std::move(contentType));
-  response.Body = std::move(body);
-  FAttachment = std::move(response);
+  FAttachment = std::make_unique<Response>(AttachmentAnswer(fileName, std::move(contentType)));
+  FAttachment->Body = std::move(body);
 }
 
 void Session::AnswerWithAttachment(std::string fileName, std::string contentType,
                                    TBodyProducer producer) {
-  Response response = AttachmentAnswer(fileName, std::move(contentType));
-  response.Producer = std::move(producer);
-  FAttachment = std::move(response);
+  FAttachment = std::make_unique<Response>(AttachmentAnswer(fileName, std::move(contentType)));
+  FAttachment->Producer = std::move(producer);
 }
 
 std::optional<Response> Session::TakeAttachment(const std::string& message) {
-  std::optional<Response> attachment = std::exchange(FAttachment, std::nullopt);
-  return message.empty() ? std::move(attachment) : std::nullopt;
+  const std::unique_ptr<Response> attachment = std::move(FAttachment);
+  if (!message.empty() || attachment == nullptr) {
+    return std::nullopt;
+  }
+  return std::move(*attachment);
 }
 
 const TRenderRecord* Session::HeldRecord(const TIWAppForm& form) const {
@@ -478,7 +486,7 @@ Response Session::HandleRows(std::string_view body) {
   if (tree == nullptr) {
     return Refuse(Refusal::UnknownControl, TRoute::Rows);
   }
-  if (rendered == FRecord.Controls.end()) {
+  if (rendered == FRecord.Controls.end() || rendered->second.Tree == nullptr) {
     return Refuse(Refusal::ControlNotActionable, TRoute::Rows);
   }
   const auto state = TTreeState::Parse(values[name]);
@@ -494,7 +502,7 @@ Response Session::HandleRows(std::string_view body) {
   THtmlWriter html;
   TRenderRecord scratch;
   TRenderContext context(form, form.GetLayoutMgr(), html, scratch);
-  const TRenderedList held = rendered->second.List;
+  const TRenderedList held = rendered->second.Tree->List;
   tree->RenderRowList(context, *state, *anchor, rendered->second.Actionable, &rendered->second,
                       rendered->second);
   Response response;
@@ -504,7 +512,7 @@ Response Session::HandleRows(std::string_view body) {
   AppendJsonString(response.Body, name + "-rows");
   response.Body += ',';
   // Only the rows the page does not hold yet travel.
-  AppendRowList(response.Body, html.Take(), rendered->second.List, held);
+  AppendRowList(response.Body, html.Take(), rendered->second.Tree->List, held);
   if (focus) {
     response.Body += ",\"focus\":";
     AppendNumber(response.Body, *focus);
@@ -621,7 +629,7 @@ Response Session::EventAnswer(TIWAppForm& form, const TFormFields& fields, const
   response.Body += "\"error\":";
   AppendJsonString(response.Body, message);
   response.Body += '}';
-  FRecord = std::move(after.Record);
+  FRecord = Held(std::move(after.Record));
   return response;
 }
 

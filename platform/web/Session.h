@@ -194,8 +194,8 @@ class Session {
   int FLastInstance = 0;
   uint64_t FSequence = 0;
   TRenderRecord FRecord;
-  std::string FNotice;                  // shown on the next page rendered
-  std::optional<Response> FAttachment;  // the answer of the event being handled
+  std::string FNotice;                    // shown on the next page rendered
+  std::unique_ptr<Response> FAttachment;  // the answer of the event being handled
   bool FRenewRequested = false;
   bool FTerminated = false;
   bool FSignedIn = false;

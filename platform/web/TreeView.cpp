@@ -955,7 +955,7 @@ void TIWTreeView::RenderRowList(TRenderContext& context, const TTreeState& state
   const int visible = std::max(1, (GetHeight() > 0 ? GetHeight() : 20 * row) / row + 1);
   const int size = visible + 2 * kWindowMargin;
   const int view = std::min(state.Scroll / row, std::max(0, total - 1));
-  const int heldFirst = held != nullptr ? held->List.FirstRow : -1;
+  const int heldFirst = held != nullptr && held->Tree != nullptr ? held->Tree->List.FirstRow : -1;
   int first = anchor >= 0 ? anchor - size / 2 : view - kWindowMargin;
   if (heldFirst >= 0 && heldFirst < std::max(total, 1)) {
     // The browser's window stays while it covers what is wanted, so a click sends the same rows.
@@ -988,12 +988,15 @@ void TIWTreeView::RenderRowList(TRenderContext& context, const TTreeState& state
   list.Span.second = html.Offset();
   std::vector<int> sent = list.Ids;
   std::sort(sent.begin(), sent.end());
+  if (rendered.Tree == nullptr) {
+    rendered.Tree = std::make_unique<TRenderedTree>();
+  }
+  std::vector<int>& known = rendered.Tree->Items;
   std::vector<int> items;
-  items.reserve(rendered.Items.size() + sent.size());
-  std::set_union(rendered.Items.begin(), rendered.Items.end(), sent.begin(), sent.end(),
-                 std::back_inserter(items));
-  rendered.Items = std::move(items);
-  rendered.List = std::move(list);
+  items.reserve(known.size() + sent.size());
+  std::set_union(known.begin(), known.end(), sent.begin(), sent.end(), std::back_inserter(items));
+  known = std::move(items);
+  rendered.Tree->List = std::move(list);
 }
 
 void TIWTreeView::Render(TRenderContext& context) const {
@@ -1020,7 +1023,7 @@ void TIWTreeView::Render(TRenderContext& context) const {
   html.Attribute("value", *rendered.Value);
   html.Close();
   html.Close();
-  context.Record(*this, rendered);
+  context.Record(*this, std::move(rendered));
 }
 
 void TIWTreeView::AddPageRules(std::set<std::string>& rules) const {
@@ -1047,7 +1050,8 @@ void TIWTreeView::ApplyValue(const std::optional<std::string>& value) {
 
 bool TIWTreeView::KnowsItem(std::string_view item, const TRenderedControl& rendered) const {
   const auto id = ParseId(item);
-  return id && std::binary_search(rendered.Items.begin(), rendered.Items.end(), *id) &&
+  return id && rendered.Tree != nullptr &&
+         std::binary_search(rendered.Tree->Items.begin(), rendered.Tree->Items.end(), *id) &&
          FindItemById(*id) != nullptr;
 }
 
