@@ -41,15 +41,19 @@ const TRenderedList* ListOf(const TRenderRecord& record, const std::string& name
   return tree ? &it->second.Tree->List : nullptr;
 }
 
+// Where the pieces a control's own hash leaves out lie, with what stands for each.
+using TInnerSpans = std::vector<std::pair<TSpan, std::string_view>>;
+
 // The hash of a control's markup without the markup of its direct children, each replaced by
 // its name, and without a tree's list of rows; nullopt when the rendering has no such control.
+// `inner` is room to work in, shared by the calls for one rendering.
 std::optional<uint64_t> OwnHash(const TRendering& rendering, const TIWControl& control,
-                                const TChildren& children) {
+                                const TChildren& children, TInnerSpans& inner) {
   const auto span = rendering.Record.Spans.find(control.GetName());
   if (span == rendering.Record.Spans.end()) {
     return std::nullopt;
   }
-  std::vector<std::pair<TSpan, std::string_view>> inner;
+  inner.clear();
   if (const auto kids = children.find(&control); kids != children.end()) {
     for (const TIWControl* child : kids->second) {
       if (const auto it = rendering.Record.Spans.find(child->GetName());
@@ -149,8 +153,9 @@ void PatchRows(TPatchWriter& patch, const std::string& tree, const TRendering& a
 TOwnHashes OwnHashesOf(const TControlTree& tree, const TRendering& rendering) {
   TOwnHashes hashes;
   hashes.reserve(tree.Controls.size());
+  TInnerSpans inner;
   for (const TIWControl* control : tree.Controls) {
-    if (const std::optional<uint64_t> hash = OwnHash(rendering, *control, tree.Children)) {
+    if (const std::optional<uint64_t> hash = OwnHash(rendering, *control, tree.Children, inner)) {
       hashes.emplace(control->GetName(), *hash);
     }
   }

@@ -99,6 +99,8 @@ TRenderContext::TRenderContext(const TIWAppForm& form, const TIWContainerLayout*
       FLabels.emplace(named, control);
     }
   }
+  // Every control notes where it lies: the table is sized once rather than grown step by step.
+  FRecord.Spans.reserve(FControls.size());
 }
 
 void TRenderContext::RenderControl(const TIWControl& control) {
