@@ -215,9 +215,13 @@ class TerminalPresenterTest : public ::testing::Test {
     close(FKeys[0]);
     close(FDrawing);
   }
-  void Type(std::string_view keys) {
-    ASSERT_EQ(write(FKeys[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  // Shows `form` modally on a terminal presenter that gets `keys`, then the input's end.
+  int ShowTyping(TForm& form, std::string_view keys) {
+    EXPECT_EQ(write(FKeys[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     close(FKeys[1]);
+    TTerminalPresenter presenter(FKeys[0], FDrawing);
+    const TPresenterScope scope(presenter);
+    return form.ShowModal();
   }
 
   int FKeys[2] = {-1, -1};
@@ -228,20 +232,14 @@ TEST_F(TerminalPresenterTest, ADialogGivesTheFormItsFocusBack) {
   TOuterForm form(nullptr);
   // Tab to Open, open and close the dialog twice with Enter, then Tab to Done and press it: the
   // second Enter on the form reaches Open only if the dialog left the form's focus alone.
-  Type("\t\r\r\r\r\t\r");
-  TTerminalPresenter presenter(FKeys[0], FDrawing);
-  const TPresenterScope scope(presenter);
-  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(ShowTyping(form, "\t\r\r\r\r\t\r"), mrOk);
   EXPECT_EQ(form.Opened, 2);
 }
 
 TEST_F(TerminalPresenterTest, WhatIsTypedAfterTheFormClosesStaysForTheNextReader) {
   TOuterForm form(nullptr);
   // Shift-Tab from Open reaches the name, two Tabs Done; "save" follows for the command line.
-  Type("\t\x1b[Z\t\t\rsave\n");
-  TTerminalPresenter presenter(FKeys[0], FDrawing);
-  const TPresenterScope scope(presenter);
-  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(ShowTyping(form, "\t\x1b[Z\t\t\rsave\n"), mrOk);
   EXPECT_EQ(form.Opened, 0);
   char rest[16] = {};
   EXPECT_EQ(read(FKeys[0], rest, sizeof rest), 5);
@@ -250,10 +248,7 @@ TEST_F(TerminalPresenterTest, WhatIsTypedAfterTheFormClosesStaysForTheNextReader
 
 TEST_F(TerminalPresenterTest, TheTerminalClosingEndsTheFormWithAnError) {
   TOuterForm form(nullptr);
-  Type("\t\r");  // the dialog is shown, and no key comes for it
-  TTerminalPresenter presenter(FKeys[0], FDrawing);
-  const TPresenterScope scope(presenter);
-  EXPECT_THROW(form.ShowModal(), rtl::Exception);
+  EXPECT_THROW(ShowTyping(form, "\t\r"), rtl::Exception);  // no key comes for the dialog
   EXPECT_FALSE(form.IsShowing());
 }
 
