@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -288,13 +289,13 @@ void ClickUsers(const std::string& address, uint16_t port, StartLine& line,
     web::TFormFields fields = model.Fields();
     web::testing::TTestSession::SetField(fields, "IW_Event", "tvUsers");
     // A new connection once all are ready: the first would have passed its idle time.
-    HttpClient client(port, address);
-    client.SetCookie(cookie);
+    auto client = std::make_unique<HttpClient>(port, address);
+    client->SetCookie(cookie);
     const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (size_t click = 0; Clock::now() < end; ++click) {
       web::testing::TTestSession::SetField(fields, "IW_Item", users[click % 2]);
       const auto sent = Clock::now();
-      const web::WireResponse answer = client.Post("/event", fields);
+      const web::WireResponse answer = client->Post("/event", fields);
       figures.Latency.Add(sent);
       figures.Bytes += answer.body().size();
       const std::string seq = JsonMember(answer.body(), "seq");
@@ -307,6 +308,13 @@ void ClickUsers(const std::string& address, uint16_t port, StartLine& line,
       }
       web::testing::TTestSession::SetField(fields, "IW_Seq", seq);
       web::testing::TTestSession::SetField(fields, "IW_Token", token);
+      if (!answer.keep_alive()) {
+        // A proxy ends a connection after so many requests (nginx after 1,000); a browser
+        // connects again and goes on.
+        const std::string kept = client->Cookie();
+        client = std::make_unique<HttpClient>(port, address);
+        client->SetCookie(kept);
+      }
     }
     figures.CpuSeconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
   } catch (const std::exception& e) {
